@@ -1,0 +1,37 @@
+// The "KLZC" compressed file stream: the magic, then each 16384-byte piece of
+// the file as a little-endian 2-byte length and a compressed block.
+#pragma once
+#include <stdint.h>
+#include <stdio.h>
+
+enum { kStreamCompress = 0, kStreamDecompress = 1 };
+
+struct StreamReport {
+    uint32_t sourceBytes;   // bytes read from the source (file size when compressing)
+    uint32_t codedBytes;    // sum of the block lengths, without magic and length fields
+    uint32_t outputBytes;   // bytes written to the destination
+};
+
+// Compresses everything that can be read from `in` into `out` as a whole
+// stream, magic included. Returns 0 when every write succeeded, -1 otherwise.
+// `report` may be null.
+int EncodeStream(FILE* in, FILE* out, StreamReport* report);
+
+// Decodes a stream that starts at in's current position and is `limit` bytes
+// long (magic included; UINT32_MAX: up to the end of `in`) into `out`.
+// The magic is skipped, not compared. Returns 0 when the stream decoded
+// cleanly to its end, 1 when it was damaged or cut short (everything before
+// the damage is written), -1 when a write failed. `report` may be null.
+int DecodeStream(FILE* in, uint32_t limit, FILE* out, StreamReport* report);
+
+// The whole-file conversion. Mode 0 compresses source into dest and returns
+// the compressed percentage (sum of block lengths * 100 / size, unsigned
+// 32-bit, truncated) after printing the "Added: ..." line, or -1 when a file
+// cannot be opened, a write fails or the source is empty. Mode 1 decodes and
+// always returns -1; callers judge the result by the destination.
+int StreamFile(int mode, const char* source, const char* dest);
+
+// Decodes the stream in source into dest (created or truncated). Returns 0
+// when it decoded cleanly, 1 when the stream was damaged or cut short, -1
+// when a file could not be opened or a write failed.
+int DecodeStreamFile(const char* source, const char* dest);
