@@ -1,0 +1,93 @@
+// Files, folders and processes: the one place where the programs and the
+// archive operations meet the platform. FileHelpers_win.cpp and
+// FileHelpers_posix.cpp implement the same functions with the same results.
+// Paths are zero-terminated ANSI texts of at most 259 characters.
+#pragma once
+#include <stdint.h>
+#include <stdio.h>
+
+enum {
+    kPathRoom = 260,
+    kAttrReadOnly = 0x01,
+    kAttrHidden = 0x02,
+    kAttrSystem = 0x04,
+    kAttrDirectory = 0x10,
+    kAttrArchive = 0x20
+};
+
+// The platform's folder separator: '\\' on Windows, '/' elsewhere. Stored
+// names inside archives always use '\\'.
+extern const char kPathSeparator;
+
+// Returns the value itself when it is a folder whose only other bits are
+// read-only, hidden, system and archive (0x10-0x17, 0x30-0x37), else 0.
+uint32_t IsDirectoryAttributes(uint32_t attributes);
+
+// Creates every missing folder of `path` (modified in place: one trailing
+// separator is removed) and clears read-only, hidden, system and archive on
+// the folders that exist. Returns 1 when every folder exists afterwards (or
+// the path is a bare drive), 0 when one could not be created.
+int CreateDirectoryPath(char* path);
+
+// 1 when a search for `path` (wildcards allowed) finds an entry, else 0.
+int PathExists(const char* path);
+
+// The current user's folder for a role such as "Programs" or "Desktop" into
+// dest (kPathRoom bytes). Returns 1, or 0 with dest emptied.
+int GetShellFolder(const char* role, char* dest);
+
+// Starts the command line (program and arguments as one text) without
+// waiting; show 1 shows it normally, anything else hides it. Returns 1 and
+// stores the process id in *processId when it is not null, or 0.
+int StartCommand(const char* commandLine, int show, uint32_t* processId);
+
+// What a folder search reports about one item.
+struct FoundFile {
+    char name[kPathRoom];     // the name alone, without its folder
+    uint32_t attributes;      // Windows attribute bits
+    uint64_t size;
+    uint64_t time;            // last write, Windows file time (UTC)
+};
+
+// Calls visit(context, item) for every item of `folder` whose name matches
+// `pattern` under the platform's wildcard rules ('*' any run, '?' one
+// character, letters without regard to case, "*.*" everything), in
+// case-insensitive name order. "." and ".." are not reported. visit returns
+// 0 to go on, anything else to stop. Returns the number of items visited, or
+// -1 when the folder cannot be searched.
+int FindFiles(const char* folder, const char* pattern,
+              int (*visit)(void* context, const FoundFile* item), void* context);
+
+// The platform's file-name wildcard match, as FindFiles applies it.
+int MatchWildcard(const char* pattern, const char* name);
+
+// Attributes, size and last-write time of one path. Returns 1, or 0 when it
+// does not exist.
+int GetFileInfo(const char* path, FoundFile* info);
+
+// Sets attributes (Windows bits; on POSIX read-only maps to the write bits).
+int SetAttributes(const char* path, uint32_t attributes);
+
+// Sets the last-write time, leaving the other times alone.
+int SetWriteTime(const char* path, uint64_t time);
+
+// The user's temporary folder, ending with the separator, into dest.
+int GetTempFolder(char* dest);
+
+// Creates a file that must not exist yet (never through an existing file or
+// link) and opens it for binary writing. Returns null when it exists or
+// cannot be made.
+FILE* CreateNewFile(const char* path);
+
+// Opens an existing file for binary reading and writing, shared with other
+// readers and writers. Returns null when it cannot be opened.
+FILE* OpenShared(const char* path, const char* mode);
+
+// Replaces `target` by `source` in one atomic step on the same volume,
+// flushed to disk. Returns 1, or 0 with both files left as they were.
+int ReplaceFileAtomically(const char* source, const char* target);
+
+// 1 when the path is a symbolic link, junction or other reparse point.
+int IsLinkOrReparsePoint(const char* path);
+
+int DeletePath(const char* path);
