@@ -4,7 +4,8 @@
 #   source scripts/wine-env.sh && wine_env_start ... wine_env_stop
 
 ZS_ROOT=${ZS_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
-export WINEPREFIX="$ZS_ROOT/build/wine/prefix"
+export ZS_WINE_DIR=${ZS_WINE_DIR:-$ZS_ROOT/build/wine}
+export WINEPREFIX="$ZS_WINE_DIR/prefix"
 export WINEDEBUG=-all
 export WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -18,8 +19,8 @@ _zs_pick_display() {
 }
 
 wine_env_start() {
-  mkdir -p "$ZS_ROOT/build/wine/home"
-  export HOME="$ZS_ROOT/build/wine/home"
+  mkdir -p "$ZS_WINE_DIR/home"
+  export HOME="$ZS_WINE_DIR/home"
   if [ -z "${ZS_XVFB_PID:-}" ]; then
     local n; n=$(_zs_pick_display)
     Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -39,7 +40,7 @@ wine_env_start() {
       if [ -L "$d" ]; then rm -f "$d"; mkdir -p "$d"; fi
     done
     cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-    cat > "$ZS_ROOT/build/wine/desktop.reg" <<'REG'
+    cat > "$ZS_WINE_DIR/desktop.reg" <<'REG'
 REGEDIT4
 
 [HKEY_CURRENT_USER\Software\Wine\Explorer]
@@ -48,7 +49,7 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
 "Default"="1024x768"
 REG
-    wine regedit /S "$(winepath -w "$ZS_ROOT/build/wine/desktop.reg")" >/dev/null 2>&1 || true
+    wine regedit /S "$(winepath -w "$ZS_WINE_DIR/desktop.reg")" >/dev/null 2>&1 || true
     wineserver -w
   fi
   /usr/lib/wine/wineserver32 -p >/dev/null 2>&1 || wineserver -p >/dev/null 2>&1 || true
