@@ -90,4 +90,23 @@ int ReplaceFileAtomically(const char* source, const char* target);
 // 1 when the path is a symbolic link, junction or other reparse point.
 int IsLinkOrReparsePoint(const char* path);
 
+// Removes a file (or an empty folder). Returns 1, or 0 when nothing was
+// removed.
 int DeletePath(const char* path);
+
+// Compares two names without regard to the case of ASCII letters, as every
+// stored name and file name of the system is compared: <0, 0 or >0.
+int CompareNoCase(const char* a, const char* b);
+
+// The order in which FindFiles reports items on every platform: names without
+// regard to case, and names that differ only in case by their bytes.
+int CompareListingOrder(const char* a, const char* b);
+
+// fwrite for the archive and stream writers, so that tests can make a chosen
+// write fail. Returns the number of bytes written (n, or less on failure).
+size_t WriteBytes(FILE* file, const void* data, size_t n);
+
+// Test hook: the count-th later call of WriteBytes (1 = the next one) writes
+// nothing and reports failure; every call after it works again. 0 turns the
+// hook off.
+void FailNthWrite(int count);

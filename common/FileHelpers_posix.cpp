@@ -1,0 +1,337 @@
+// POSIX side of the file helpers: Windows attribute bits and file times made
+// from stat(), and a folder search that follows the Windows wildcard rules.
+#if !defined(_WIN32)
+#include "common/FileHelpers.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+const char kPathSeparator = '/';
+
+enum {
+    kAttrSpecial = 0x04,        // sockets, pipes and devices look like system files
+    kAttrReparsePoint = 0x400   // symbolic links, as a folder search reports them
+};
+
+// Seconds from 1 January 1601 to 1 January 1970.
+static const int64_t kUnixEpochInFileTime = 11644473600LL;
+
+static uint64_t FileTimeFromTimespec(const struct timespec& t) {
+    return (uint64_t)((t.tv_sec + kUnixEpochInFileTime) * 10000000LL + t.tv_nsec / 100);
+}
+
+static struct timespec TimespecFromFileTime(uint64_t time) {
+    struct timespec t;
+    int64_t units = (int64_t)time;
+    int64_t seconds = units / 10000000LL;
+    int64_t rest = units % 10000000LL;
+    t.tv_sec = (time_t)(seconds - kUnixEpochInFileTime);
+    t.tv_nsec = (long)(rest * 100);
+    return t;
+}
+
+// The attribute bits and size a Windows folder search would report. A link is
+// reported as itself, never as what it points to, so that walks do not follow
+// it; like a Windows symbolic link it has size 0.
+static void DescribeStat(const char* path, const struct stat& st, FoundFile* info) {
+    uint32_t attributes = 0;
+    uint64_t size = 0;
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target;
+        attributes = kAttrReparsePoint;
+        if (stat(path, &target) == 0 && S_ISDIR(target.st_mode)) attributes |= kAttrDirectory;
+    } else if (S_ISDIR(st.st_mode)) {
+        attributes = kAttrDirectory;
+    } else if (S_ISREG(st.st_mode)) {
+        attributes = kAttrArchive;
+        size = (uint64_t)st.st_size;
+    } else {
+        attributes = kAttrSpecial;
+    }
+    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+    info->attributes = attributes;
+    info->size = size;
+    info->time = FileTimeFromTimespec(st.st_mtim);
+}
+
+static void CopyName(char* dest, const char* text) {
+    snprintf(dest, kPathRoom, "%s", text);
+}
+
+static const char* LastPart(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+int CreateDirectoryPath(char* path) {
+    size_t length = strlen(path);
+    if (length > 0 && path[length - 1] == '/') path[--length] = 0;
+    if (length == 0) return 1;  // the file system root
+
+    // The root is the text up to and including the first separator; for a
+    // relative path that is its first component, which is never touched.
+    size_t rootLength = 0;
+    if (path[0] == '/' && path[1] == '/') {
+        rootLength = 2;
+    } else {
+        const char* first = strchr(path, '/');
+        if (first == 0) return 0;
+        rootLength = (size_t)(first - path) + 1;
+    }
+
+    char prefix[kPathRoom];
+    if (length + 1 >= sizeof prefix) return 0;
+    snprintf(prefix, sizeof prefix, "%s/", path);
+    for (size_t i = rootLength; prefix[i] != 0; ++i) {
+        if (prefix[i] != '/') continue;
+        prefix[i] = 0;
+        struct stat st;
+        if (lstat(prefix, &st) != 0) {
+            if (mkdir(prefix, 0777) != 0 && errno != EEXIST) return 0;
+        } else if (S_ISDIR(st.st_mode)) {
+            // A plain folder again: the owner may write into it.
+            if ((st.st_mode & S_IWUSR) == 0) (void)chmod(prefix, (st.st_mode | S_IWUSR) & 07777);
+        }
+        // Anything else is left alone; creating the next level then fails.
+        prefix[i] = '/';
+    }
+    return 1;
+}
+
+static int HasWildcard(const char* text) {
+    return strpbrk(text, "*?") != 0;
+}
+
+static int StopAtFirst(void*, const FoundFile*) {
+    return 1;
+}
+
+int PathExists(const char* path) {
+    if (path == 0 || path[0] == 0) return 0;
+    const char* name = LastPart(path);
+    if (name[0] == 0) return 0;  // a search for "folder/" finds nothing
+    if (!HasWildcard(name)) {
+        struct stat st;
+        return lstat(path, &st) == 0 ? 1 : 0;
+    }
+    char folder[kPathRoom];
+    size_t folderLength = (size_t)(name - path);
+    if (folderLength >= sizeof folder) return 0;
+    memcpy(folder, path, folderLength);
+    folder[folderLength] = 0;
+    if (HasWildcard(folder)) return 0;  // wildcards only in the last part
+    return FindFiles(folder, name, StopAtFirst, 0) > 0 ? 1 : 0;
+}
+
+int GetShellFolder(const char* role, char* dest) {
+    dest[0] = 0;
+    const char* home = getenv("HOME");
+    if (home == 0 || home[0] == 0) return 0;
+    int written = -1;
+    if (strcmp(role, "Desktop") == 0) {
+        written = snprintf(dest, kPathRoom, "%s/Desktop", home);
+    } else if (strcmp(role, "Programs") == 0) {
+        written = snprintf(dest, kPathRoom, "%s/.local/share/applications", home);
+    }
+    if (written < 0 || written >= kPathRoom) {
+        dest[0] = 0;
+        return 0;
+    }
+    return 1;
+}
+
+int StartCommand(const char* commandLine, int show, uint32_t* processId) {
+    (void)show;  // there is no window state to apply
+    char* argv[] = {(char*)"sh", (char*)"-c", (char*)commandLine, 0};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/bin/sh", 0, 0, argv, environ) != 0) return 0;
+    if (processId != 0) *processId = (uint32_t)pid;
+    return 1;
+}
+
+struct NameList {
+    char* text;      // names back to back, each zero-terminated
+    size_t used;
+    size_t room;
+    size_t* starts;  // offset of each name in text
+    size_t count;
+    size_t slots;
+};
+
+static int AddName(NameList* list, const char* name) {
+    size_t length = strlen(name) + 1;
+    if (list->used + length > list->room) {
+        size_t room = list->room ? list->room * 2 : 4096;
+        while (room < list->used + length) room *= 2;
+        char* text = (char*)realloc(list->text, room);
+        if (text == 0) return 0;
+        list->text = text;
+        list->room = room;
+    }
+    if (list->count == list->slots) {
+        size_t slots = list->slots ? list->slots * 2 : 64;
+        size_t* starts = (size_t*)realloc(list->starts, slots * sizeof(size_t));
+        if (starts == 0) return 0;
+        list->starts = starts;
+        list->slots = slots;
+    }
+    memcpy(list->text + list->used, name, length);
+    list->starts[list->count++] = list->used;
+    list->used += length;
+    return 1;
+}
+
+static const char* s_sortText;  // qsort offers no context argument
+
+static int CompareStarts(const void* a, const void* b) {
+    return CompareListingOrder(s_sortText + *(const size_t*)a, s_sortText + *(const size_t*)b);
+}
+
+int FindFiles(const char* folder, const char* pattern,
+              int (*visit)(void* context, const FoundFile* item), void* context) {
+    const char* dirPath = (folder == 0 || folder[0] == 0) ? "." : folder;
+    DIR* dir = opendir(dirPath);
+    if (dir == 0) return -1;
+
+    NameList list = {0, 0, 0, 0, 0, 0};
+    int failed = 0;
+    struct dirent* item;
+    while ((item = readdir(dir)) != 0) {
+        const char* name = item->d_name;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+        if (strlen(name) >= kPathRoom || !MatchWildcard(pattern, name)) continue;
+        if (!AddName(&list, name)) {
+            failed = 1;
+            break;
+        }
+    }
+    closedir(dir);
+
+    int visited = failed ? -1 : 0;
+    if (!failed && list.count > 0) {
+        s_sortText = list.text;
+        qsort(list.starts, list.count, sizeof(size_t), CompareStarts);
+        size_t folderLength = strlen(dirPath);
+        int needsSeparator = folderLength > 0 && dirPath[folderLength - 1] != '/';
+        for (size_t i = 0; i < list.count; ++i) {
+            const char* name = list.text + list.starts[i];
+            char path[2 * kPathRoom];
+            snprintf(path, sizeof path, "%s%s%s", dirPath, needsSeparator ? "/" : "", name);
+            struct stat st;
+            if (lstat(path, &st) != 0) continue;  // gone since the listing
+            FoundFile found;
+            CopyName(found.name, name);
+            DescribeStat(path, st, &found);
+            ++visited;
+            if (visit(context, &found) != 0) break;
+        }
+    }
+    free(list.text);
+    free(list.starts);
+    return visited;
+}
+
+int GetFileInfo(const char* path, FoundFile* info) {
+    struct stat st;
+    if (lstat(path, &st) != 0) return 0;
+    CopyName(info->name, LastPart(path));
+    DescribeStat(path, st, info);
+    return 1;
+}
+
+int SetAttributes(const char* path, uint32_t attributes) {
+    struct stat st;
+    if (lstat(path, &st) != 0 || S_ISLNK(st.st_mode)) return 0;
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & kAttrReadOnly) {
+        mode &= ~(mode_t)(S_IWUSR | S_IWGRP | S_IWOTH);
+    } else {
+        mode |= S_IWUSR;
+    }
+    return chmod(path, mode) == 0 ? 1 : 0;
+}
+
+int SetWriteTime(const char* path, uint64_t time) {
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = TimespecFromFileTime(time);
+    return utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW) == 0 ? 1 : 0;
+}
+
+int GetTempFolder(char* dest) {
+    const char* folder = getenv("TMPDIR");
+    if (folder == 0 || folder[0] == 0) folder = "/tmp";
+    size_t length = strlen(folder);
+    int written = snprintf(dest, kPathRoom, "%s%s", folder,
+                           folder[length - 1] == '/' ? "" : "/");
+    if (written < 0 || written >= kPathRoom) {
+        dest[0] = 0;
+        return 0;
+    }
+    return 1;
+}
+
+FILE* CreateNewFile(const char* path) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return 0;
+    FILE* file = fdopen(fd, "wb");
+    if (file == 0) close(fd);
+    return file;
+}
+
+FILE* OpenShared(const char* path, const char* mode) {
+    return fopen(path, mode);
+}
+
+static int SyncPath(const char* path, int flags) {
+    int fd = open(path, flags | O_CLOEXEC);
+    if (fd < 0) return 0;
+    int ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+int ReplaceFileAtomically(const char* source, const char* target) {
+    if (!SyncPath(source, O_RDONLY)) return 0;
+    if (rename(source, target) != 0) return 0;
+    // Make the new name itself durable; a failure here no longer undoes the
+    // replacement, which has already happened.
+    char folder[kPathRoom];
+    snprintf(folder, sizeof folder, "%s", target);
+    char* slash = strrchr(folder, '/');
+    if (slash == folder) {
+        folder[1] = 0;
+    } else if (slash != 0) {
+        *slash = 0;
+    } else {
+        snprintf(folder, sizeof folder, ".");
+    }
+    (void)SyncPath(folder, O_RDONLY | O_DIRECTORY);
+    return 1;
+}
+
+int IsLinkOrReparsePoint(const char* path) {
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISLNK(st.st_mode) ? 1 : 0;
+}
+
+int DeletePath(const char* path) {
+    struct stat st;
+    if (lstat(path, &st) != 0) return 0;
+    int result = S_ISDIR(st.st_mode) ? rmdir(path) : unlink(path);
+    return result == 0 ? 1 : 0;
+}
+
+#endif  // !_WIN32

@@ -1,0 +1,269 @@
+// Win32 side of the file helpers: thin layers over the ANSI file, folder and
+// process functions of kernel32. No printf family here: the stub links this.
+#if defined(_WIN32)
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "common/FileHelpers.h"
+
+const char kPathSeparator = '\\';
+
+// Copies text into dest (room bytes). Returns 0 when it did not fit (dest
+// then holds a truncated text).
+static int CopyBounded(char* dest, size_t room, const char* text) {
+    size_t length = strlen(text);
+    if (length >= room) {
+        memcpy(dest, text, room - 1);
+        dest[room - 1] = 0;
+        return 0;
+    }
+    memcpy(dest, text, length + 1);
+    return 1;
+}
+
+// dest = folder + '\\' (unless folder is empty or already ends in one) + name.
+static int JoinPath(char* dest, size_t room, const char* folder, const char* name) {
+    size_t folderLength = strlen(folder);
+    size_t nameLength = strlen(name);
+    int separator = folderLength > 0 && folder[folderLength - 1] != '\\' &&
+                    folder[folderLength - 1] != '/';
+    size_t total = folderLength + (separator ? 1 : 0) + nameLength;
+    if (total >= room) {
+        dest[0] = 0;
+        return 0;
+    }
+    memcpy(dest, folder, folderLength);
+    if (separator) dest[folderLength] = '\\';
+    memcpy(dest + folderLength + (separator ? 1 : 0), name, nameLength + 1);
+    return 1;
+}
+
+static uint64_t FromFileTime(const FILETIME& t) {
+    return ((uint64_t)t.dwHighDateTime << 32) | t.dwLowDateTime;
+}
+
+static void FillFound(FoundFile* found, const char* name, DWORD attributes,
+                      DWORD sizeHigh, DWORD sizeLow, const FILETIME& written) {
+    CopyBounded(found->name, sizeof found->name, name);
+    found->attributes = attributes;
+    found->size = ((uint64_t)sizeHigh << 32) | sizeLow;
+    found->time = FromFileTime(written);
+}
+
+int CreateDirectoryPath(char* path) {
+    size_t length = strlen(path);
+    if (length > 0 && path[length - 1] == '\\') path[--length] = 0;
+    if (length == 2 && path[1] == ':' &&
+        ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'))) {
+        return 1;
+    }
+
+    size_t rootLength = 0;
+    if (path[0] == '\\' && path[1] == '\\') {
+        rootLength = 2;
+    } else {
+        const char* first = strchr(path, '\\');
+        if (first == 0) return 0;
+        rootLength = (size_t)(first - path) + 1;
+    }
+
+    char prefix[kPathRoom];
+    if (length + 1 >= sizeof prefix) return 0;
+    memcpy(prefix, path, length);
+    prefix[length] = '\\';
+    prefix[length + 1] = 0;
+    for (size_t i = rootLength; prefix[i] != 0; ++i) {
+        if (prefix[i] != '\\') continue;
+        prefix[i] = 0;
+        WIN32_FIND_DATAA data;
+        HANDLE search = FindFirstFileA(prefix, &data);
+        if (search == INVALID_HANDLE_VALUE) {
+            if (!CreateDirectoryA(prefix, 0)) return 0;
+        } else {
+            FindClose(search);
+            // Existing folders become plain folders again; anything else is
+            // left alone, and creating the next level then fails.
+            if (IsDirectoryAttributes(data.dwFileAttributes)) {
+                (void)SetFileAttributesA(prefix, FILE_ATTRIBUTE_DIRECTORY);
+            }
+        }
+        prefix[i] = '\\';
+    }
+    return 1;
+}
+
+int PathExists(const char* path) {
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(path, &data);
+    if (search == INVALID_HANDLE_VALUE || search == 0) return 0;
+    FindClose(search);
+    return 1;
+}
+
+int GetShellFolder(const char* role, char* dest) {
+    dest[0] = 0;
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER,
+                      "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                      0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        return 0;
+    }
+    char value[kPathRoom];
+    DWORD size = sizeof value - 1;
+    DWORD type = 0;
+    LONG result = RegQueryValueExA(key, role, 0, &type, (BYTE*)value, &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS) return 0;
+    value[size < sizeof value ? size : sizeof value - 1] = 0;
+    return CopyBounded(dest, kPathRoom, value);
+}
+
+int StartCommand(const char* commandLine, int show, uint32_t* processId) {
+    char line[1024];  // CreateProcessA may write into its command line
+    if (!CopyBounded(line, sizeof line, commandLine)) return 0;
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = (WORD)(show == 1 ? SW_SHOWNORMAL : SW_HIDE);
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(0, line, 0, 0, FALSE, CREATE_NEW_CONSOLE, 0, 0, &startup, &process)) {
+        return 0;
+    }
+    if (processId != 0) *processId = process.dwProcessId;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return 1;
+}
+
+static int CompareFound(const void* a, const void* b) {
+    return CompareListingOrder(((const FoundFile*)a)->name, ((const FoundFile*)b)->name);
+}
+
+// Windows matches patterns against short 8.3 names too, so "*.txt" could
+// find "notes.txtx". Every name is listed and matched here instead, which
+// gives the same items, in the same order, as the POSIX side.
+int FindFiles(const char* folder, const char* pattern,
+              int (*visit)(void* context, const FoundFile* item), void* context) {
+    char searchPath[kPathRoom];
+    if (!JoinPath(searchPath, sizeof searchPath, folder ? folder : "", "*")) return -1;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA(searchPath, &data);
+    if (search == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_FILE_NOT_FOUND ? 0 : -1;
+    }
+
+    FoundFile* items = 0;
+    size_t count = 0;
+    size_t slots = 0;
+    int failed = 0;
+    do {
+        const char* name = data.cFileName;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0) continue;
+        if (!MatchWildcard(pattern, name)) continue;
+        if (count == slots) {
+            size_t more = slots ? slots * 2 : 64;
+            FoundFile* grown = (FoundFile*)realloc(items, more * sizeof(FoundFile));
+            if (grown == 0) {
+                failed = 1;
+                break;
+            }
+            items = grown;
+            slots = more;
+        }
+        FillFound(&items[count++], name, data.dwFileAttributes, data.nFileSizeHigh,
+                  data.nFileSizeLow, data.ftLastWriteTime);
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+
+    int visited = failed ? -1 : 0;
+    if (!failed && count > 0) {
+        qsort(items, count, sizeof(FoundFile), CompareFound);
+        for (size_t i = 0; i < count; ++i) {
+            ++visited;
+            if (visit(context, &items[i]) != 0) break;
+        }
+    }
+    free(items);
+    return visited;
+}
+
+int GetFileInfo(const char* path, FoundFile* info) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+    const char* name = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    }
+    FillFound(info, name, data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
+              data.ftLastWriteTime);
+    return 1;
+}
+
+int SetAttributes(const char* path, uint32_t attributes) {
+    return SetFileAttributesA(path, attributes) ? 1 : 0;
+}
+
+int SetWriteTime(const char* path, uint64_t time) {
+    HANDLE file = CreateFileA(path, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, 0,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, 0);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    FILETIME written;
+    written.dwLowDateTime = (DWORD)time;
+    written.dwHighDateTime = (DWORD)(time >> 32);
+    BOOL ok = SetFileTime(file, 0, 0, &written);
+    CloseHandle(file);
+    return ok ? 1 : 0;
+}
+
+int GetTempFolder(char* dest) {
+    DWORD length = GetTempPathA(256, dest);
+    if (length == 0 || length >= 256) {
+        dest[0] = 0;
+        return 0;
+    }
+    return 1;
+}
+
+FILE* CreateNewFile(const char* path) {
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, 0, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, 0);
+    if (handle == INVALID_HANDLE_VALUE) return 0;
+    int fd = _open_osfhandle((intptr_t)handle, _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return 0;
+    }
+    FILE* file = _fdopen(fd, "wb");
+    if (file == 0) _close(fd);
+    return file;
+}
+
+FILE* OpenShared(const char* path, const char* mode) {
+    // The C library opens files shared for reading and writing.
+    return fopen(path, mode);
+}
+
+int ReplaceFileAtomically(const char* source, const char* target) {
+    return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 1 : 0;
+}
+
+int IsLinkOrReparsePoint(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+               ? 1
+               : 0;
+}
+
+int DeletePath(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RemoveDirectoryA(path) ? 1 : 0;
+    return DeleteFileA(path) ? 1 : 0;
+}
+
+#endif  // _WIN32
