@@ -1,0 +1,313 @@
+// Window-message driving of the suite's programs; see GuiDriver.h.
+#include "tests/gui/GuiDriver.h"
+
+#include <commctrl.h>
+#include <stdio.h>
+
+namespace gui {
+
+Process Launch(const std::string& commandLine, const char* currentFolder) {
+    Process process;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                       currentFolder, &startup, &info)) {
+        CloseHandle(info.hThread);
+        process.handle = info.hProcess;
+        process.id = info.dwProcessId;
+        WaitForInputIdle(info.hProcess, 5000);
+    }
+    return process;
+}
+
+int WaitExit(Process& process, int timeoutMs) {
+    if (!process.handle) return -1;
+    if (WaitForSingleObject(process.handle, timeoutMs) != WAIT_OBJECT_0) return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(process.handle, &code);
+    return static_cast<int>(code);
+}
+
+void Kill(Process& process) {
+    if (!process.handle) return;
+    if (WaitForSingleObject(process.handle, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(process.handle, 99);
+        WaitForSingleObject(process.handle, 5000);
+    }
+    CloseHandle(process.handle);
+    process.handle = nullptr;
+}
+
+namespace {
+
+struct Search {
+    const char* className;
+    const char* caption;
+    DWORD processId;
+    int childId;
+    bool wantMessageBox;
+    HWND found;
+    std::vector<HWND>* all;
+};
+
+bool Matches(HWND window, const Search& search) {
+    if (!IsWindowVisible(window)) return false;
+    if (search.processId) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != search.processId) return false;
+    }
+    char text[512];
+    if (search.className) {
+        GetClassNameA(window, text, sizeof text);
+        if (lstrcmpA(text, search.className) != 0) return false;
+    }
+    if (search.caption) {
+        GetWindowTextA(window, text, sizeof text);
+        if (lstrcmpA(text, search.caption) != 0) return false;
+    }
+    if (search.childId && !GetDlgItem(window, search.childId)) return false;
+    if (search.wantMessageBox && !GetDlgItem(window, 0xFFFF)) return false;
+    return true;
+}
+
+BOOL CALLBACK Visit(HWND window, LPARAM param) {
+    Search* search = reinterpret_cast<Search*>(param);
+    if (!Matches(window, *search)) return TRUE;
+    if (search->all) {
+        search->all->push_back(window);
+        return TRUE;
+    }
+    search->found = window;
+    return FALSE;
+}
+
+HWND Find(Search search, int timeoutMs) {
+    WaitUntil([&] {
+        search.found = nullptr;
+        EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+    }, timeoutMs);
+    return search.found;
+}
+
+// Memory inside another process, freed when it goes out of scope.
+class Remote {
+public:
+    Remote(HWND window, size_t size) : size_(size) {
+        DWORD id = 0;
+        GetWindowThreadProcessId(window, &id);
+        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+                               FALSE, id);
+        if (process_)
+            memory_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+    }
+    ~Remote() {
+        if (memory_) VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+        if (process_) CloseHandle(process_);
+    }
+    Remote(const Remote&) = delete;
+    Remote& operator=(const Remote&) = delete;
+
+    char* at(size_t offset) const { return static_cast<char*>(memory_) + offset; }
+    bool ok() const { return memory_ != nullptr; }
+    bool put(size_t offset, const void* data, size_t size) const {
+        SIZE_T done = 0;
+        return WriteProcessMemory(process_, at(offset), data, size, &done) && done == size;
+    }
+    bool get(size_t offset, void* data, size_t size) const {
+        SIZE_T done = 0;
+        return ReadProcessMemory(process_, at(offset), data, size, &done) && done == size;
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    void* memory_ = nullptr;
+    size_t size_;
+};
+
+}  // namespace
+
+HWND WaitWindow(const char* className, const char* caption, int timeoutMs, DWORD processId) {
+    return Find({className, caption, processId, 0, false, nullptr, nullptr}, timeoutMs);
+}
+
+HWND WaitDialog(const char* caption, int childId, int timeoutMs) {
+    return Find({"#32770", caption, 0, childId, false, nullptr, nullptr}, timeoutMs);
+}
+
+HWND WaitMessageBox(const char* caption, int timeoutMs) {
+    return Find({"#32770", caption, 0, 0, true, nullptr, nullptr}, timeoutMs);
+}
+
+bool WaitGone(HWND window, int timeoutMs) {
+    return WaitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); }, timeoutMs);
+}
+
+std::vector<HWND> WindowsOf(DWORD processId) {
+    std::vector<HWND> all;
+    Search search{nullptr, nullptr, processId, 0, false, nullptr, &all};
+    EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
+    return all;
+}
+
+std::string GetText(HWND window) {
+    char text[4096] = "";
+    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::string GetItemText(HWND dialog, int id) { return GetText(GetDlgItem(dialog, id)); }
+
+void SetItemText(HWND dialog, int id, const std::string& text) {
+    SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+bool IsChecked(HWND dialog, int id) {
+    return SendMessageA(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void SetChecked(HWND dialog, int id, bool checked) {
+    SendMessageA(GetDlgItem(dialog, id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void Click(HWND dialog, int id) { PostMessageA(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+void Command(HWND window, int id) { PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
+
+std::string MessageText(HWND box) { return GetItemText(box, 0xFFFF); }
+
+void Answer(HWND box, int buttonId) {
+    // A message box ends on WM_COMMAND with the button id; posting it works
+    // for every button, including Cancel (also what Escape sends).
+    PostMessageA(box, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(box, buttonId)));
+}
+
+int ListCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+std::string ListText(HWND list, int item, int subItem) {
+    const size_t textRoom = 1024;
+    Remote remote(list, sizeof(LVITEMA) + textRoom);
+    if (!remote.ok()) return "";
+    LVITEMA request = {};
+    request.mask = LVIF_TEXT;
+    request.iItem = item;
+    request.iSubItem = subItem;
+    request.pszText = remote.at(sizeof(LVITEMA));
+    request.cchTextMax = textRoom;
+    char empty = 0;
+    remote.put(sizeof(LVITEMA), &empty, 1);
+    remote.put(0, &request, sizeof request);
+    SendMessageA(list, LVM_GETITEMTEXTA, item, reinterpret_cast<LPARAM>(remote.at(0)));
+    char text[1024] = "";
+    remote.get(sizeof(LVITEMA), text, sizeof text - 1);
+    return text;
+}
+
+std::vector<std::vector<std::string>> ListRows(HWND list, int columns) {
+    std::vector<std::vector<std::string>> rows;
+    for (int item = 0, n = ListCount(list); item < n; ++item) {
+        std::vector<std::string> row;
+        for (int column = 0; column < columns; ++column) row.push_back(ListText(list, item, column));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void ListSelect(HWND list, int item, bool selected) {
+    Remote remote(list, sizeof(LVITEMA));
+    if (!remote.ok()) return;
+    LVITEMA state = {};
+    state.stateMask = LVIS_SELECTED;
+    state.state = selected ? LVIS_SELECTED : 0;
+    remote.put(0, &state, sizeof state);
+    SendMessageA(list, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(remote.at(0)));
+}
+
+void ListColumnClick(HWND list, int column) {
+    Remote remote(list, sizeof(NMLISTVIEW));
+    if (!remote.ok()) return;
+    NMLISTVIEW note = {};
+    note.hdr.hwndFrom = list;
+    note.hdr.idFrom = GetDlgCtrlID(list);
+    note.hdr.code = LVN_COLUMNCLICK;
+    note.iItem = -1;
+    note.iSubItem = column;
+    remote.put(0, &note, sizeof note);
+    SendMessageA(GetParent(list), WM_NOTIFY, note.hdr.idFrom,
+                 reinterpret_cast<LPARAM>(remote.at(0)));
+}
+
+std::string StatusText(HWND statusBar, int part) {
+    const size_t room = 1024;
+    Remote remote(statusBar, room);
+    if (!remote.ok()) return "";
+    char empty = 0;
+    remote.put(0, &empty, 1);
+    LRESULT info = SendMessageA(statusBar, SB_GETTEXTLENGTHA, part, 0);
+    if (LOWORD(info) >= room) return "";
+    SendMessageA(statusBar, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(remote.at(0)));
+    char text[1024] = "";
+    remote.get(0, text, LOWORD(info) + 1);
+    return text;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::string bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    char piece[65536];
+    size_t got;
+    while ((got = fread(piece, 1, sizeof piece, file)) > 0) bytes.append(piece, got);
+    fclose(file);
+    return bytes;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && ok;
+}
+
+bool FileExists(const std::string& path) {
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+namespace {
+
+void RemoveTree(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::string name = found.cFileName;
+            if (name == "." || name == "..") continue;
+            std::string path = folder + "\\" + name;
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveTree(path);
+            else
+                DeleteFileA(path.c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
+}
+
+}  // namespace
+
+std::string ScratchFolder(const std::string& tag) {
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string folder = std::string(temp) + "zsgui_" + tag;
+    RemoveTree(folder);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+}  // namespace gui

@@ -1,0 +1,89 @@
+// Drives the suite's Windows programs from a test through window messages,
+// the way a user would: start a program, wait for its windows, type into
+// fields, press buttons, answer message boxes and read what is shown.
+// Every wait polls with a timeout, so a missing window fails the test
+// instead of hanging it.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+namespace gui {
+
+const int kWaitMs = 10000;
+
+// A started program.
+struct Process {
+    HANDLE handle = nullptr;
+    DWORD id = 0;
+};
+
+// Starts commandLine (program and arguments) in folder `currentFolder`
+// (null: the test's own). Returns a process with a null handle on failure.
+Process Launch(const std::string& commandLine, const char* currentFolder = nullptr);
+// Waits for the process to end; returns its exit code, or -1 on time-out.
+int WaitExit(Process& process, int timeoutMs = kWaitMs);
+// Ends the process if it still runs and closes its handle.
+void Kill(Process& process);
+
+// Waits for a visible top-level window of the class and caption (either may
+// be null for "any"). With a process id, only that process's windows count.
+HWND WaitWindow(const char* className, const char* caption, int timeoutMs = kWaitMs,
+                DWORD processId = 0);
+// Waits for a top-level dialog (#32770) with that caption that has a child
+// control with the given id, so that a message box and a dialog of the same
+// caption are told apart. childId 0: any dialog of that caption.
+HWND WaitDialog(const char* caption, int childId = 0, int timeoutMs = kWaitMs);
+// Waits until the window is gone; returns true when it went.
+bool WaitGone(HWND window, int timeoutMs = kWaitMs);
+// Every visible top-level window of a process.
+std::vector<HWND> WindowsOf(DWORD processId);
+
+std::string GetText(HWND window);
+std::string GetItemText(HWND dialog, int id);
+void SetItemText(HWND dialog, int id, const std::string& text);
+bool IsChecked(HWND dialog, int id);
+void SetChecked(HWND dialog, int id, bool checked);
+
+// Presses a button without waiting for what it opens (PostMessage BM_CLICK).
+void Click(HWND dialog, int id);
+// Sends a menu or toolbar command (PostMessage WM_COMMAND).
+void Command(HWND window, int id);
+
+// A message box: its text (the static with id 0xFFFF) and its answer by
+// button id (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7). WaitMessageBox waits for
+// a #32770 with that caption that holds the message-box text control.
+HWND WaitMessageBox(const char* caption, int timeoutMs = kWaitMs);
+std::string MessageText(HWND box);
+void Answer(HWND box, int buttonId);
+
+// A list view in another process: item count, the text of one cell, and
+// selecting items (LVM_SETITEMSTATE through memory in the target).
+int ListCount(HWND list);
+std::string ListText(HWND list, int item, int subItem);
+std::vector<std::vector<std::string>> ListRows(HWND list, int columns);
+void ListSelect(HWND list, int item, bool selected);
+// Column header click (LVN_COLUMNCLICK sent to the list's parent).
+void ListColumnClick(HWND list, int column);
+
+// Status bar text of one part (SB_GETTEXT through memory in the target).
+std::string StatusText(HWND statusBar, int part);
+
+// Polls pred every 20 ms until it holds or the time is up.
+template <class Pred>
+bool WaitUntil(Pred pred, int timeoutMs = kWaitMs) {
+    for (int waited = 0;; waited += 20) {
+        if (pred()) return true;
+        if (waited >= timeoutMs) return false;
+        Sleep(20);
+    }
+}
+
+// Files, for setting up and checking a test's folder.
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+// A fresh empty folder under the test's temporary folder, named after tag.
+std::string ScratchFolder(const std::string& tag);
+
+}  // namespace gui
