@@ -23,6 +23,7 @@ int FindMatch(const uint8_t* src, uint16_t p, uint16_t n, uint16_t* table,
 // Decodes one whole compressed block src[0..n) into dst, which has room for
 // `room` bytes. Returns the number of bytes produced, or -1 when the block is
 // damaged: a copy reaching before the start of the output, output beyond the
-// room, or an item cut off by the end of the block. A coded block of 1 to 3
-// bytes decodes to nothing.
+// room, or an item cut off by the end of the block (n = 0 included). A coded
+// block of 1 to 3 bytes decodes to nothing. Nothing outside src[0..n) is read
+// and nothing outside dst[0..room) is written, whatever the block holds.
 int DecompressBlock(const uint8_t* src, uint32_t n, uint8_t* dst, uint32_t room);

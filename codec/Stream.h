@@ -22,6 +22,11 @@ int EncodeStream(FILE* in, FILE* out, StreamReport* report);
 // The magic is skipped, not compared. Returns 0 when the stream decoded
 // cleanly to its end, 1 when it was damaged or cut short (everything before
 // the damage is written), -1 when a write failed. `report` may be null.
+// Damage: fewer than 4 bytes, a length field cut off, a block length of 0 or
+// above 16385, a block cut off, a block that DecompressBlock rejects, or a
+// further block after one that decoded to fewer than 16384 bytes. A coded
+// block of 1 to 3 bytes decodes to nothing. Decoding stops at the damage.
+// `in` is read from its current position; nothing is seeked.
 int DecodeStream(FILE* in, uint32_t limit, FILE* out, StreamReport* report);
 
 // The whole-file conversion. Mode 0 compresses source into dest and returns
@@ -30,6 +35,12 @@ int DecodeStream(FILE* in, uint32_t limit, FILE* out, StreamReport* report);
 // cannot be opened, a write fails or the source is empty. Mode 1 decodes and
 // always returns -1; callers judge the result by the destination.
 int StreamFile(int mode, const char* source, const char* dest);
+
+// Mode 0 of StreamFile: compresses source into dest (created or truncated),
+// prints the "Added: ..." line and returns the percentage, or -1 when a file
+// cannot be opened, a seek or write fails, or the source is empty (dest then
+// holds the magic alone).
+int EncodeStreamFile(const char* source, const char* dest);
 
 // Decodes the stream in source into dest (created or truncated). Returns 0
 // when it decoded cleanly, 1 when the stream was damaged or cut short, -1
