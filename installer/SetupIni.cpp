@@ -1,0 +1,129 @@
+// The description-file reader: a small scan over the text, no allocation
+// beyond the one buffer that holds the file.
+#include "installer/SetupIni.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+
+namespace {
+
+const size_t kMaxIniBytes = 1024 * 1024;
+
+int LowerAscii(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+int IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// One line of the text without its line end, blanks trimmed at both ends.
+struct Span {
+    const char* p;
+    size_t n;
+};
+
+Span Trim(Span s) {
+    while (s.n > 0 && IsBlank(s.p[0])) {
+        s.p++;
+        s.n--;
+    }
+    while (s.n > 0 && IsBlank(s.p[s.n - 1])) s.n--;
+    return s;
+}
+
+int SpanEqualsNoCase(Span s, const char* name) {
+    size_t i = 0;
+    for (; i < s.n; i++) {
+        if (name[i] == '\0' || LowerAscii((unsigned char)s.p[i]) != LowerAscii((unsigned char)name[i]))
+            return 0;
+    }
+    return name[i] == '\0';
+}
+
+void CopyCut(Span s, char* dest, size_t room) {
+    size_t n = s.n < room - 1 ? s.n : room - 1;
+    for (size_t i = 0; i < n; i++) dest[i] = s.p[i];
+    dest[n] = '\0';
+}
+
+}  // namespace
+
+int IniFindString(const char* text, size_t len, const char* section, const char* key,
+                  char* dest, size_t room) {
+    if (room == 0) return 0;
+    dest[0] = '\0';
+    int inSection = 0;
+    size_t pos = 0;
+    while (pos < len) {
+        size_t end = pos;
+        while (end < len && text[end] != '\n') end++;
+        Span line = Trim(Span{text + pos, end - pos});
+        pos = end + 1;
+        if (line.n == 0 || line.p[0] == ';') continue;
+        if (line.p[0] == '[') {
+            size_t close = 1;
+            while (close < line.n && line.p[close] != ']') close++;
+            inSection = SpanEqualsNoCase(Trim(Span{line.p + 1, close - 1}), section);
+            continue;
+        }
+        if (!inSection) continue;
+        size_t eq = 0;
+        while (eq < line.n && line.p[eq] != '=') eq++;
+        if (eq == line.n) continue;
+        if (!SpanEqualsNoCase(Trim(Span{line.p, eq}), key)) continue;
+        Span value = Trim(Span{line.p + eq + 1, line.n - eq - 1});
+        if (value.n >= 2 && (value.p[0] == '"' || value.p[0] == '\'') &&
+            value.p[value.n - 1] == value.p[0]) {
+            value.p++;
+            value.n -= 2;
+        }
+        CopyCut(value, dest, room);
+        return 1;
+    }
+    return 0;
+}
+
+uint32_t IniParseCount(const char* value) {
+    uint64_t n = 0;
+    for (const char* p = value; *p >= '0' && *p <= '9'; p++) {
+        n = n * 10 + (uint64_t)(*p - '0');
+        if (n > 0xFFFFFFFFu) return 0xFFFFFFFFu;
+    }
+    return (uint32_t)n;
+}
+
+int IniReadString(const char* path, const char* section, const char* key, char* dest,
+                  size_t room) {
+    if (room == 0) return 0;
+    dest[0] = '\0';
+    int found = 0;
+    char* text = nullptr;
+    size_t len = 0;
+    FILE* f = fopen(path, "rb");
+    if (f == nullptr) goto done;
+    text = (char*)malloc(kMaxIniBytes);
+    if (text == nullptr) goto done;
+    len = fread(text, 1, kMaxIniBytes, f);
+    found = IniFindString(text, len, section, key, dest, room);
+done:
+    free(text);
+    if (f != nullptr) fclose(f);
+    return found;
+}
+
+uint32_t IniReadInt(const char* path, const char* section, const char* key) {
+    char value[64];
+    if (!IniReadString(path, section, key, value, sizeof value)) return 0;
+    return IniParseCount(value);
+}
+
+void IniIndexedKey(const char* prefix, uint32_t index, char* dest, size_t room) {
+    if (room == 0) return;
+    char digits[12];
+    int n = 0;
+    do {
+        digits[n++] = (char)('0' + index % 10);
+        index /= 10;
+    } while (index != 0);
+    size_t len = 0;
+    for (const char* p = prefix; *p != '\0' && len + 1 < room; p++) dest[len++] = *p;
+    while (n > 0 && len + 1 < room) dest[len++] = digits[--n];
+    dest[len] = '\0';
+}
