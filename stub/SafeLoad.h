@@ -1,0 +1,18 @@
+// Keeps a program from loading libraries out of its own folder, where a
+// downloaded self-extractor usually sits beside whatever else was downloaded.
+// Windows only; shared by the stub and the builder.
+#pragma once
+#include <windows.h>
+
+// Restricts later library loads to the system folder (SetDefaultDllDirectories,
+// looked up at run time so that older systems still start) and takes the
+// current folder out of the search. Call first thing in WinMain.
+void RestrictLibrarySearch(void);
+
+// Loads a system library by its full path in the system folder; its own
+// imports are looked for beside it. Returns null when it can't be loaded.
+HMODULE LoadSystemLibrary(const char* fileName);
+
+// Registers the common controls' classes (the progress bar) from the
+// system's comctl32. Returns 1, or 0 when the library is missing.
+int LoadCommonControls(void);
