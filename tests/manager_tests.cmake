@@ -1,0 +1,4 @@
+# The archive manager: its window-free text rules natively and under Wine,
+# and (Windows only) the GUI tests that drive Quasp.exe.
+zs_test(manager_text_test SOURCES manager_text_test.cpp
+        ${PROJECT_SOURCE_DIR}/manager/ManagerText.cpp)
