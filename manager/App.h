@@ -1,0 +1,111 @@
+// The archive manager's one state record and the functions its files share.
+// Single-threaded: everything here is touched from the window thread only.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include "archive/Operations.h"
+
+enum {
+    kMessageRoom = 1025,    // wsprintfA never writes more than 1024 characters
+    kOverwriteTimer = 613,  // relabels the question's Cancel button
+    kToolbarEntries = 13,
+    kColumns = 4
+};
+
+struct AppState {
+    HINSTANCE instance;
+    HWND mainWindow;
+    HWND toolbar;
+    HWND statusBar;
+    HWND listView;
+    HIMAGELIST largeImages;       // 32 x 32 list icons
+    HIMAGELIST smallImages;       // 16 x 16 list icons
+    HIMAGELIST dragImages;        // the arrow cursor shown beside a drag
+    POINT arrowHotSpot;
+    TBBUTTON buttons[kToolbarEntries];
+    char commandLine[260];
+
+    char archivePath[260];        // empty: no archive open
+    FILE* archiveFile;            // held between operations, see ReleaseArchive
+    int entryCount;
+    uint32_t uncompressedTotal;
+
+    HWND busy;                    // progress bar, or a stand-in, while an operation runs
+    HWND progress;                // the progress bar itself while it exists
+
+    ExpandOptions expand;         // expand.keepPaths is the bExtractWithPath option
+    AddOptions add;
+    int recursiveSearch;
+    int commandLineExtractWithPath;
+    int commandLineRecursiveSearch;
+
+    int sortColumn;
+    int sortDirection;
+    int windowX, windowY, windowWidth, windowHeight;
+    int columnWidths[kColumns];
+
+    HWND relabelledPrompt;        // the overwrite question already relabelled
+};
+
+extern AppState g_app;
+
+// Busy marker: while set, guarded commands are ignored.
+inline int IsBusy() { return g_app.busy != 0; }
+
+// ---- MainWindow.cpp
+ATOM RegisterMainClass(HINSTANCE instance);
+HWND CreateMainWindow(void);
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void SetStatusText(int part, const char* text);
+void SetStatusLight(const char* iconName);   // "redlight" or "greenlight"
+void SetMainCaption(const char* text);
+void RememberWindowRect(void);
+void UpdateOptionChecks(void);
+void SetMenuCheck(int id, int on);
+void RepaintAll(void);
+
+// ---- Commands.cpp
+void RunCommand(int id);
+void BeginBusy(void);
+void EndBusy(void);
+int AddFilesNow(const char* sourceFolder, const char* pattern, int recurse);
+int ExpandNow(void);
+void ViewEntry(void);
+
+// ---- Main.cpp
+void HandleCommandLine(char* tail);
+
+// ---- ArchiveList.cpp
+void CreateImageLists(void);
+void CreateListView(void);
+void InsertColumns(void);
+void ListArchive(const char* path);
+void ClearList(void);
+void ReleaseArchive(void);
+void SortList(int column);
+int SelectedCount(void);
+
+// ---- PropertiesDialog.cpp, AboutDialog.cpp
+INT_PTR CALLBACK ShowProperties(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- FileDialogs.cpp, ExpandDialog.cpp, AddFilesDialog.cpp
+int ChooseArchiveFile(HWND owner, char* path, int mode);
+int BrowseForFolder(HWND owner, char* path);
+INT_PTR CALLBACK ExpandDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK AddFilesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// ---- Settings.cpp
+void SetDefaultSettings(void);
+void LoadSettings(void);
+void SaveSettings(void);
+void RegisterShellAssociation(void);
+
+// ---- OperationUi.cpp
+// The interface the archive operations report through: the progress bar in
+// the status bar, the status texts and lights, and the overwrite question.
+OperationUi* ManagerUi(void);
+void OnOverwriteTimer(void);

@@ -1,0 +1,206 @@
+// The archive list: image lists, columns, filling the list from an archive
+// file, and sorting it.
+#include "manager/App.h"
+
+#include <string.h>
+
+#include "archive/Container.h"
+#include "common/FileHelpers.h"
+#include "manager/ManagerText.h"
+#include "resources/Quasp_res.h"
+
+// Icon resources in image-list order; ManagerText.h names the indices.
+static const char* const kListIcons[kIconCount] = {
+    "app", "Exe", "File", "App", "bmp", "txt", "zip", "cogs", "lnk", "htm", "med", "ico",
+};
+
+static const char* const kColumnTitles[kColumns] = {
+    "Path\\Filename", "Size Compressed", "Modified", "Attributes",
+};
+static const int kColumnFormats[kColumns] = {
+    LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_LEFT, LVCFMT_RIGHT,
+};
+
+// The icons are loaded once, when the lists are made; every list fill then
+// only attaches them.
+void CreateImageLists(void) {
+    g_app.largeImages = ImageList_Create(32, 32, ILC_MASK | ILC_COLOR32, 4, 1024);
+    g_app.smallImages = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR32, 4, 1024);
+    for (int i = 0; i < kIconCount; ++i) {
+        HICON large = (HICON)LoadImageA(g_app.instance, kListIcons[i], IMAGE_ICON, 32, 32, 0);
+        HICON small = (HICON)LoadImageA(g_app.instance, kListIcons[i], IMAGE_ICON, 16, 16, 0);
+        ImageList_AddIcon(g_app.largeImages, large);
+        ImageList_AddIcon(g_app.smallImages, small);
+        DestroyIcon(large);
+        DestroyIcon(small);
+    }
+    g_app.dragImages = ImageList_Create(32, 32, ILC_MASK, 1, 1);
+    HCURSOR arrow = LoadCursorA(0, (LPCSTR)IDC_ARROW);
+    ImageList_AddIcon(g_app.dragImages, (HICON)arrow);
+    ICONINFO info;
+    if (GetIconInfo((HICON)arrow, &info)) {
+        g_app.arrowHotSpot.x = (LONG)info.xHotspot;
+        g_app.arrowHotSpot.y = (LONG)info.yHotspot;
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+    }
+}
+
+void CreateListView(void) {
+    RECT client;
+    GetClientRect(g_app.mainWindow, &client);
+    g_app.listView = CreateWindowExA(
+        WS_EX_CLIENTEDGE, WC_LISTVIEWA, "",
+        WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE, 0, 28,
+        client.right, client.bottom - 48, g_app.mainWindow, (HMENU)(INT_PTR)IDC_LISTVIEW,
+        g_app.instance, 0);
+    SendMessageA(g_app.listView, LVM_SETIMAGELIST, LVSIL_NORMAL, (LPARAM)g_app.largeImages);
+    SendMessageA(g_app.listView, LVM_SETIMAGELIST, LVSIL_SMALL, (LPARAM)g_app.smallImages);
+}
+
+// Deletes the four columns and inserts them again with the remembered widths.
+void InsertColumns(void) {
+    for (int i = 0; i < kColumns; ++i) SendMessageA(g_app.listView, LVM_DELETECOLUMN, 0, 0);
+    for (int i = 0; i < kColumns; ++i) {
+        LVCOLUMNA column;
+        ZeroMemory(&column, sizeof column);
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        column.fmt = kColumnFormats[i];
+        column.cx = g_app.columnWidths[i];
+        column.pszText = (LPSTR)kColumnTitles[i];
+        column.iSubItem = i;
+        SendMessageA(g_app.listView, LVM_INSERTCOLUMNA, (WPARAM)i, (LPARAM)&column);
+    }
+}
+
+void ClearList(void) {
+    SendMessageA(g_app.listView, LVM_DELETEALLITEMS, 0, 0);
+}
+
+void ReleaseArchive(void) {
+    if (g_app.archiveFile != 0) fclose(g_app.archiveFile);
+    g_app.archiveFile = 0;
+}
+
+int SelectedCount(void) {
+    return (int)SendMessageA(g_app.listView, LVM_GETSELECTEDCOUNT, 0, 0);
+}
+
+static void SetCell(int item, int column, const char* text) {
+    LVITEMA cell;
+    ZeroMemory(&cell, sizeof cell);
+    cell.iSubItem = column;
+    cell.pszText = (LPSTR)text;
+    SendMessageA(g_app.listView, LVM_SETITEMTEXTA, (WPARAM)item, (LPARAM)&cell);
+}
+
+// One row: the stored name with its icon and index, then the size, time and
+// attribute columns.
+static void AddRow(int index, const ArchiveEntry& entry) {
+    LVITEMA item;
+    ZeroMemory(&item, sizeof item);
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.iItem = index;
+    item.pszText = (LPSTR)entry.name;
+    item.iImage = IconForName(entry.name);
+    item.lParam = index;
+    int row = (int)SendMessageA(g_app.listView, LVM_INSERTITEMA, 0, (LPARAM)&item);
+    if (row < 0) return;
+
+    char text[64];
+    FormatSizeKb(entry.dataLength, text, sizeof text);
+    SetCell(row, 1, text);
+
+    FILETIME utc, local;
+    utc.dwHighDateTime = (DWORD)(entry.time >> 32);
+    utc.dwLowDateTime = (DWORD)entry.time;
+    SYSTEMTIME when;
+    ZeroMemory(&when, sizeof when);
+    if (FileTimeToLocalFileTime(&utc, &local)) FileTimeToSystemTime(&local, &when);
+    FormatModified(when.wMonth, when.wDay, when.wYear, when.wHour, when.wMinute, text,
+                   sizeof text);
+    SetCell(row, 2, text);
+
+    FormatAttributes(entry.attributes, text, sizeof text);
+    SetCell(row, 3, text);
+}
+
+static long FileSizeOf(FILE* file) {
+    if (fseek(file, 0, SEEK_END) != 0) return -1;
+    return ftell(file);
+}
+
+// Fills the list from the archive at `path` and makes it the current one.
+// The caller has cleared the list. An archive that cannot be opened leaves
+// list, caption and status bar as they are.
+void ListArchive(const char* path) {
+    char archive[260];
+    CopyText(archive, sizeof archive, path);  // path may be g_app.archivePath itself
+    g_app.entryCount = 0;
+    CopyText(g_app.archivePath, sizeof g_app.archivePath, archive);
+    ReleaseArchive();
+    g_app.archiveFile = OpenShared(archive, "r+b");
+    // A read-only archive (a CD, a protected folder) can still be shown.
+    if (g_app.archiveFile == 0) g_app.archiveFile = OpenShared(archive, "rb");
+    if (g_app.archiveFile == 0) return;
+
+    uint32_t total = 0;
+    g_app.uncompressedTotal = ReadArchiveTotal(g_app.archiveFile, &total) ? total : 0;
+    long size = FileSizeOf(g_app.archiveFile);
+
+    InsertColumns();
+    SendMessageA(g_app.listView, LVM_SETITEMCOUNT, 2000, 0);
+    SetTimer(g_app.mainWindow, kOverwriteTimer, 1, 0);
+    SendMessageA(g_app.listView, WM_SETREDRAW, FALSE, 0);
+    if (size >= 4) {
+        ArchiveWalk walk;
+        ArchiveWalkBegin(&walk, g_app.archiveFile, 0, (uint32_t)size);
+        ArchiveEntry entry;
+        while (ArchiveWalkNext(&walk, &entry)) {
+            AddRow(g_app.entryCount, entry);
+            ++g_app.entryCount;
+        }
+    }
+    SendMessageA(g_app.listView, WM_SETREDRAW, TRUE, 0);
+    KillTimer(g_app.mainWindow, kOverwriteTimer);
+
+    SetStatusText(0, "Quasp");
+    char text[300];
+    wsprintfA(text, "%d files", g_app.entryCount);
+    SetStatusText(1, text);
+    wsprintfA(text, "Quasp - %s", g_app.archivePath);
+    SetMainCaption(text);
+}
+
+// ---- Sorting
+
+static int ItemByParam(LPARAM param) {
+    LVFINDINFOA find;
+    ZeroMemory(&find, sizeof find);
+    find.flags = LVFI_PARAM;
+    find.lParam = param;
+    return (int)SendMessageA(g_app.listView, LVM_FINDITEMA, (WPARAM)-1, (LPARAM)&find);
+}
+
+static void CellText(int item, int column, char* text, int room) {
+    LVITEMA cell;
+    ZeroMemory(&cell, sizeof cell);
+    cell.iSubItem = column;
+    cell.pszText = text;
+    cell.cchTextMax = room;
+    text[0] = 0;
+    SendMessageA(g_app.listView, LVM_GETITEMTEXTA, (WPARAM)item, (LPARAM)&cell);
+}
+
+// The list's sort callback: the two items' texts in the sorted column.
+static int CALLBACK CompareEntries(LPARAM first, LPARAM second, LPARAM) {
+    char a[260], b[260];
+    CellText(ItemByParam(first), g_app.sortColumn, a, sizeof a);
+    CellText(ItemByParam(second), g_app.sortColumn, b, sizeof b);
+    return CompareColumnTexts(g_app.sortColumn, g_app.sortDirection, a, b);
+}
+
+void SortList(int column) {
+    NextSortState(column, &g_app.sortColumn, &g_app.sortDirection);
+    SendMessageA(g_app.listView, LVM_SORTITEMS, 0, (LPARAM)CompareEntries);
+}

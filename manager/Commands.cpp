@@ -1,0 +1,327 @@
+// The main window's commands, one small function each, and the calls into
+// the archive operations that several of them share.
+#include "manager/App.h"
+
+#include <shellapi.h>
+#include <string.h>
+
+#include "common/FileHelpers.h"
+#include "common/Registry.h"
+#include "manager/ManagerText.h"
+#include "resources/Quasp_res.h"
+
+static const char kSettingsKey[] = "Software\\Zentrik\\Quasp";
+
+// ---- Busy state and the operations
+
+void BeginBusy(void) {
+    if (g_app.busy == 0) g_app.busy = (HWND)1;
+}
+
+// Ends the busy state: the progress window goes, the light turns green.
+void EndBusy(void) {
+    if (g_app.progress != 0) DestroyWindow(g_app.progress);
+    g_app.progress = 0;
+    g_app.busy = 0;
+    SetStatusLight("greenlight");
+}
+
+// Counts and adds; the archive handle is let go first, as the add opens the
+// file itself. Leaves the count added in the entry count, and the flag as
+// the add-subfolders setting.
+int AddFilesNow(const char* sourceFolder, const char* pattern, int recurse) {
+    BeginBusy();
+    AddOptions options;
+    ZeroMemory(&options, sizeof options);
+    CopyText(options.sourceFolder, sizeof options.sourceFolder, sourceFolder);
+    CopyText(options.pattern, sizeof options.pattern, pattern);
+    options.includeSubfolders = recurse;
+    g_app.entryCount = CountFiles(options.sourceFolder, recurse);
+    ReleaseArchive();
+    g_app.entryCount = AddToArchive(&options, g_app.archivePath, 2, g_app.entryCount, ManagerUi(),
+                                    &g_app.recursiveSearch);
+    EndBusy();
+    return g_app.entryCount;
+}
+
+// Expands the current archive with the current ExpandOptions.
+int ExpandNow(void) {
+    BeginBusy();
+    ReleaseArchive();
+    int expanded = ExpandArchive(g_app.archivePath, g_app.expand.destFolder, &g_app.expand,
+                                 g_app.entryCount, ManagerUi());
+    EndBusy();
+    return expanded;
+}
+
+// ---- File menu
+
+static void CommandNew(void) {
+    if (!ChooseArchiveFile(g_app.mainWindow, g_app.archivePath, 1)) return;
+    char caption[kMessageRoom];
+    wsprintfA(caption, "Quasp - %s", g_app.archivePath);
+    SetMainCaption(caption);
+    ClearList();
+    g_app.entryCount = 0;
+    g_app.uncompressedTotal = 0;
+    RunCommand(IDM_ADD);
+}
+
+static void CommandOpen(void) {
+    if (!ChooseArchiveFile(g_app.mainWindow, g_app.archivePath, 0)) return;
+    ClearList();
+    g_app.entryCount = 0;
+    ListArchive(g_app.archivePath);
+}
+
+static void CommandClose(void) {
+    ReleaseArchive();
+    ClearList();
+    g_app.archivePath[0] = 0;
+    SetMainCaption("Quasp");
+    g_app.entryCount = 0;
+    SetStatusText(1, "0 files");
+    SaveSettings();
+}
+
+// Starts the builder on the open archive without waiting for it.
+static void CommandSelfExtractor(void) {
+    if (g_app.archivePath[0] == 0) return;
+    char folder[260];
+    if (!RegReadString("hkcr", kSettingsKey, "", folder)) folder[0] = 0;
+    char command[kMessageRoom];
+    wsprintfA(command, "\"%s\\Kiln.exe\" %s", folder, g_app.archivePath);
+    ReleaseArchive();
+    uint32_t processId = 0;
+    (void)StartCommand(command, 1, &processId);  // the builder reports its own failures
+}
+
+static void CommandExit(void) {
+    SaveSettings();
+    if (!IsBusy()) PostQuitMessage(0);
+}
+
+// ---- Archive menu
+
+static void CommandAdd(void) {
+    if (DialogBoxParamA(g_app.instance, "ADDFILES", g_app.mainWindow, AddFilesDialogProc, 0) !=
+        IDOK) {
+        return;
+    }
+    AddFilesNow(g_app.add.sourceFolder, g_app.add.pattern, g_app.recursiveSearch);
+    ClearList();
+    ListArchive(g_app.archivePath);
+    EndBusy();
+    g_app.expand.usePattern = 0;
+}
+
+static void CommandExpand(void) {
+    if (g_app.archivePath[0] == 0) return;
+    if (DialogBoxParamA(g_app.instance, "EXPAND", g_app.mainWindow, ExpandDialogProc, 0) != IDOK) {
+        return;
+    }
+    if (g_app.expand.pattern[0] != 0) g_app.expand.usePattern = 1;
+    if (g_app.expand.destFolder[0] != 0) {
+        SetCursor(LoadCursorA(0, (LPCSTR)IDC_WAIT));
+        g_app.expand.overwriteAll = 0;
+        ExpandNow();
+        g_app.expand.overwriteAll = 1;
+        SetCursor(LoadCursorA(0, (LPCSTR)IDC_ARROW));
+        MessageBeep(MB_ICONASTERISK);
+    }
+    g_app.expand.usePattern = 0;
+}
+
+static void ItemName(int item, char* name, int room) {
+    LVITEMA cell;
+    ZeroMemory(&cell, sizeof cell);
+    cell.pszText = name;
+    cell.cchTextMax = room;
+    name[0] = 0;
+    SendMessageA(g_app.listView, LVM_GETITEMTEXTA, (WPARAM)item, (LPARAM)&cell);
+}
+
+static int NextSelected(int after) {
+    return (int)SendMessageA(g_app.listView, LVM_GETNEXTITEM, (WPARAM)after, LVNI_SELECTED);
+}
+
+static void DeleteSelected(void) {
+    char name[260];
+    for (int item = NextSelected(-1); item >= 0; item = NextSelected(item)) {
+        ItemName(item, name, sizeof name);
+        DeleteEntry(g_app.archivePath, name, g_app.entryCount, ManagerUi());
+    }
+}
+
+static void CommandDelete(void) {
+    int selected = SelectedCount();
+    if (selected == 0) return;
+    int answer;
+    if (selected == 1) {
+        char name[260];
+        ItemName(NextSelected(-1), name, sizeof name);
+        answer = MessageBoxA(g_app.mainWindow, name, "Delete?", MB_YESNO);
+    } else {
+        answer = MessageBoxA(g_app.mainWindow, "Delete all of the selected files?", "Delete?",
+                             MB_YESNO);
+    }
+    if (answer == IDYES) {
+        BeginBusy();
+        ReleaseArchive();  // the delete replaces the file
+        DeleteSelected();
+    }
+    ClearList();
+    ListArchive(g_app.archivePath);
+    EndBusy();
+    g_app.expand.usePattern = 0;
+}
+
+static void CommandProperties(void) {
+    if (g_app.archivePath[0] == 0) return;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(g_app.archivePath, GetFileExInfoStandard, &data)) return;
+    if (data.nFileSizeLow == 0 && data.nFileSizeHigh == 0) return;
+    DialogBoxParamA(g_app.instance, "PROPERTIES", g_app.mainWindow, ShowProperties, 0);
+}
+
+// ---- Options and help
+
+static void ToggleOption(int* flag, int menuId) {
+    *flag = !*flag;
+    SetMenuCheck(menuId, *flag);
+}
+
+// A real help file starts with this signature; anything else would only
+// make the system's help viewer complain (or, where it is missing, ask).
+static int IsHelpFile(const char* path) {
+    static const unsigned char kHelpMagic[4] = {0x3F, 0x5F, 0x03, 0x00};
+    unsigned char head[4] = {0, 0, 0, 0};
+    FILE* file = fopen(path, "rb");
+    if (file == 0) return 0;
+    size_t got = fread(head, 1, sizeof head, file);
+    fclose(file);
+    return got == sizeof head && memcmp(head, kHelpMagic, sizeof head) == 0;
+}
+
+// Help contents: the help file from the suite's folder through the system's
+// help viewer; where no viewer can show it, the HTML guide beside it.
+static void CommandHelp(void) {
+    char folder[260];
+    if (!RegReadString("hkcr", "Zentsuite", "", folder)) folder[0] = 0;
+    char help[kMessageRoom];
+    wsprintfA(help, "%s\\Zentpak.hlp", folder);
+    if (IsHelpFile(help) && WinHelpA(g_app.mainWindow, help, HELP_CONTENTS, 0)) return;
+    char guide[kMessageRoom];
+    wsprintfA(guide, "%s\\Zentpak.html", folder);
+    if (folder[0] == 0 || !PathExists(guide)) return;
+    ShellExecuteA(g_app.mainWindow, "open", guide, 0, 0, SW_SHOWNORMAL);
+}
+
+static void CommandAbout(void) {
+    DialogBoxParamA(g_app.instance, "ABOUTBOX", g_app.mainWindow, AboutProc, 0);
+}
+
+// ---- Opening one entry
+
+// Waits for the program that shows the entry while the window stays alive.
+static void WaitWhileShown(HANDLE process) {
+    DWORD code = STILL_ACTIVE;
+    while (process != 0 && GetExitCodeProcess(process, &code) && code == STILL_ACTIVE) {
+        RepaintAll();
+        // Wake for a message or for the end of the program, whichever comes.
+        MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, 0, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage((int)message.wParam);
+                return;
+            }
+            if (!IsDialogMessageA(g_app.mainWindow, &message)) {
+                TranslateMessage(&message);
+                DispatchMessageA(&message);
+            }
+        }
+    }
+}
+
+// Expands the selected entry into the temporary folder, opens it with the
+// program the shell associates with it, and removes it when that ends.
+void ViewEntry(void) {
+    int keepPaths = g_app.expand.keepPaths;
+    g_app.expand.keepPaths = 0;
+    int item = (int)SendMessageA(g_app.listView, LVM_GETSELECTIONMARK, 0, 0);
+    char name[260];
+    ItemName(item, name, sizeof name);
+    char tempFolder[260];
+    if (!GetTempFolder(tempFolder)) tempFolder[0] = 0;
+    CopyText(g_app.expand.pattern, sizeof g_app.expand.pattern, LastPathPart(name));
+    CopyText(g_app.expand.singleEntry, sizeof g_app.expand.singleEntry, name);
+    CopyText(g_app.expand.destFolder, sizeof g_app.expand.destFolder, tempFolder);
+    RemoveTrailingBackslash(g_app.expand.destFolder);
+    char tempFile[kMessageRoom];
+    wsprintfA(tempFile, "%s\\%s", g_app.expand.destFolder, LastPathPart(name));
+    SetCursor(LoadCursorA(0, (LPCSTR)IDC_WAIT));
+    SetStatusText(0, "Searching...");
+
+    g_app.expand.overwriteAll = 1;
+    g_app.expand.usePattern = 1;
+    ExpandNow();
+    SetFileAttributesA(tempFile, FILE_ATTRIBUTE_READONLY);
+    g_app.expand.keepPaths = keepPaths;
+
+    SHELLEXECUTEINFOA info;
+    ZeroMemory(&info, sizeof info);
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.hwnd = g_app.mainWindow;
+    info.lpVerb = "open";
+    info.lpFile = tempFile;
+    info.nShow = SW_SHOWNORMAL;
+    BOOL started = ShellExecuteExA(&info);
+    SetCursor(LoadCursorA(0, (LPCSTR)IDC_ARROW));
+    g_app.expand.usePattern = 0;
+    g_app.expand.singleEntry[0] = 0;
+    if (started && info.hProcess != 0) {
+        WaitWhileShown(info.hProcess);
+        CloseHandle(info.hProcess);
+    }
+    SetFileAttributesA(tempFile, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(tempFile);
+}
+
+// ---- Dispatch
+
+void RunCommand(int id) {
+    // Guarded commands do nothing while an operation runs.
+    int guarded = id == IDM_NEW || id == IDM_OPEN || id == IDM_CLOSE || id == IDM_ADD ||
+                  id == IDM_EXPAND || id == IDM_DELETE || id == IDM_PROPERTIES ||
+                  (id >= IDM_SORTNAME && id <= IDM_SORTATTRIBUTES) || id == IDM_ABOUT ||
+                  id == IDM_OPENENTRY;
+    if (guarded && IsBusy()) return;
+    switch (id) {
+    case IDM_NEW: CommandNew(); break;
+    case IDM_OPEN: CommandOpen(); break;
+    case IDM_CLOSE: CommandClose(); break;
+    case IDM_SELFEXTRACTOR: CommandSelfExtractor(); break;
+    case IDM_EXIT: CommandExit(); break;
+    case IDM_ADD: CommandAdd(); break;
+    case IDM_EXPAND: CommandExpand(); break;
+    case IDM_DELETE: CommandDelete(); break;
+    case IDM_PROPERTIES: CommandProperties(); break;
+    case IDM_EXTRACTWITHPATH: ToggleOption(&g_app.expand.keepPaths, id); break;
+    case IDM_CMDEXTRACTWITHPATH: ToggleOption(&g_app.commandLineExtractWithPath, id); break;
+    case IDM_RECURSIVE: ToggleOption(&g_app.recursiveSearch, id); break;
+    case IDM_CMDRECURSIVE: ToggleOption(&g_app.commandLineRecursiveSearch, id); break;
+    case IDM_SAVESETTINGS: SaveSettings(); break;
+    case IDM_SORTNAME:
+    case IDM_SORTSIZE:
+    case IDM_SORTDATE:
+    case IDM_SORTATTRIBUTES: SortList(id - IDM_SORTNAME); break;
+    case IDM_HELPCONTENTS: CommandHelp(); break;
+    case IDM_ABOUT: CommandAbout(); break;
+    case IDM_OPENENTRY:
+        if (SelectedCount() == 1) ViewEntry();
+        break;
+    default: break;
+    }
+}

@@ -1,0 +1,98 @@
+// What the archive operations show while they run: the progress bar inside
+// the status bar (its existence is the busy marker), the status texts and
+// lights, and the overwrite question whose Cancel button timer 613 turns
+// into "Yes to &All".
+#include "manager/App.h"
+
+static void Begin(void*, int range) {
+    if (g_app.progress != 0) DestroyWindow(g_app.progress);
+    g_app.progress = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 202, 2, 240,
+                                     18, g_app.statusBar, 0, g_app.instance, 0);
+    SendMessageA(g_app.progress, PBM_SETRANGE32, 0, (LPARAM)(range > 0 ? range : 0));
+    SendMessageA(g_app.progress, PBM_SETSTEP, 1, 0);
+    g_app.busy = g_app.progress;
+    SetCursor(LoadCursorA(0, (LPCSTR)IDC_WAIT));
+    SetStatusLight("redlight");
+    SetTimer(g_app.mainWindow, kOverwriteTimer, 1, 0);
+}
+
+static void Step(void*) {
+    if (g_app.progress != 0) SendMessageA(g_app.progress, PBM_STEPIT, 0, 0);
+}
+
+static void Status(void*, const char* text) {
+    SetStatusText(0, text);
+    UpdateWindow(g_app.statusBar);
+}
+
+// The progress bar goes; the command that started the operation ends the
+// busy state itself (EndBusy), so a run of several deletes stays busy.
+static void End(void*) {
+    SetCursor(LoadCursorA(0, (LPCSTR)IDC_ARROW));
+    if (g_app.progress != 0) DestroyWindow(g_app.progress);
+    g_app.progress = 0;
+    if (g_app.busy != 0) g_app.busy = (HWND)1;
+    SetStatusLight("greenlight");
+    KillTimer(g_app.mainWindow, kOverwriteTimer);
+}
+
+static int AskOverwrite(void* context, const char* path) {
+    OperationUi* ui = (OperationUi*)context;
+    char text[kMessageRoom];
+    wsprintfA(text, "The file %s already exists.\nDo you want to overwrite it?", path);
+    ui->promptState = 0;
+    g_app.relabelledPrompt = 0;
+    int answer = MessageBoxA(0, text, "Overwrite?", MB_YESNOCANCEL | MB_ICONQUESTION);
+    ui->promptState = answer;
+    return answer;
+}
+
+// A file left out (hostile name, path too long, too large): the status bar
+// says so; a message box per file would stop a large add again and again.
+static void Skipped(void*, const char* name, const char* reason) {
+    char text[kMessageRoom];
+    wsprintfA(text, "Skipped: %s (%s)", name, reason);
+    SetStatusText(0, text);
+}
+
+static void Failed(void*, const char* path, const char* reason) {
+    char text[kMessageRoom];
+    wsprintfA(text, "%s\n%s", reason, path);
+    MessageBoxA(g_app.mainWindow, text, "Quasp - Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+static void EntryDone(void*) {
+    g_app.relabelledPrompt = 0;
+}
+
+static OperationUi s_ui;
+
+OperationUi* ManagerUi(void) {
+    if (s_ui.context != 0) return &s_ui;
+    s_ui.context = &s_ui;
+    s_ui.promptState = kPromptNone;
+    s_ui.begin = Begin;
+    s_ui.step = Step;
+    s_ui.status = Status;
+    s_ui.end = End;
+    s_ui.askOverwrite = AskOverwrite;
+    s_ui.skipped = Skipped;
+    s_ui.failed = Failed;
+    s_ui.entryDone = EntryDone;
+    return &s_ui;
+}
+
+// Timer 613: while an overwrite question is open and not yet relabelled,
+// find it and give its Cancel button the text "Yes to &All".
+void OnOverwriteTimer(void) {
+    KillTimer(g_app.mainWindow, kOverwriteTimer);
+    UpdateWindow(g_app.mainWindow);
+    if (s_ui.promptState != kPromptNone && g_app.relabelledPrompt == 0) {
+        HWND box = FindWindowA("#32770", "Overwrite?");
+        if (box != 0) {
+            g_app.relabelledPrompt = box;
+            SetDlgItemTextA(box, IDCANCEL, "Yes to &All");
+        }
+    }
+    SetTimer(g_app.mainWindow, kOverwriteTimer, 1, 0);
+}

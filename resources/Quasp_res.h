@@ -1,0 +1,65 @@
+// Resource and control ids of the archive manager, grouped by kind.
+#pragma once
+
+// Bitmaps and cursors
+#define IDB_TOOLBAR 105
+#define IDC_DRAGCURSOR 1008
+
+// Main window controls
+#define IDC_TOOLBAR 310
+#define IDC_STATUSBAR 311
+#define IDC_LISTVIEW 999
+
+// Commands: File
+#define IDM_NEW 701
+#define IDM_OPEN 401
+#define IDM_CLOSE 40011
+#define IDM_SELFEXTRACTOR 40009
+#define IDM_EXIT 301
+// Commands: Archive
+#define IDM_ADD 40002
+#define IDM_EXPAND 40001
+#define IDM_DELETE 40008
+#define IDM_PROPERTIES 40017
+#define IDM_SORTNAME 2000
+#define IDM_SORTSIZE 2001
+#define IDM_SORTDATE 2002
+#define IDM_SORTATTRIBUTES 2003
+// Commands: Options
+#define IDM_EXTRACTWITHPATH 40012
+#define IDM_CMDEXTRACTWITHPATH 40019
+#define IDM_RECURSIVE 40018
+#define IDM_CMDRECURSIVE 40020
+#define IDM_SAVESETTINGS 40010
+// Commands: Help and the list
+#define IDM_HELPCONTENTS 40022
+#define IDM_ABOUT 201
+#define IDM_OPENENTRY 40021
+
+// "EXPAND"
+#define IDC_EXPAND_PATTERN 1000
+#define IDC_EXPAND_DEST 3003
+#define IDC_EXPAND_BROWSE 3004
+#define IDC_EXPAND_ARCHIVE 3005
+#define IDC_EXPAND_WITHPATH 6806
+
+// "ADDFILES"
+#define IDC_ADD_BROWSE 3006
+#define IDC_ADD_FOLDER 3007
+#define IDC_ADD_PATTERN 3008
+#define IDC_ADD_ARCHIVE 6798
+#define IDC_ADD_RECURSIVE 6799
+
+// "PROPERTIES"
+#define IDC_PROP_NAME 6807
+#define IDC_PROP_DATE 6808
+#define IDC_PROP_COUNT 6809
+#define IDC_PROP_COMPRESSED 6810
+#define IDC_PROP_UNCOMPRESSED 6811
+#define IDC_PROP_RATIO 6812
+
+// "ABOUTBOX"
+#define IDC_ABOUT_ICON 6820
+#define IDC_ABOUT_NAME 6821
+#define IDC_ABOUT_VERSION 6822
+#define IDC_ABOUT_COPYRIGHT 6823
