@@ -128,12 +128,17 @@ void OnBrowse(HWND dialog) {
     ofn.lpstrTitle = "Open File:";
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     ofn.lpstrDefExt = "qsp";
-    if (GetOpenFileNameA(&ofn)) {
+    typedef BOOL(WINAPI * OpenDialog)(OPENFILENAMEA*);
+    typedef DWORD(WINAPI * ExtendedError)(void);
+    OpenDialog openDialog = (OpenDialog)(void*)SystemProc("comdlg32.dll", "GetOpenFileNameA");
+    ExtendedError extendedError = (ExtendedError)(void*)SystemProc("comdlg32.dll", "CommDlgExtendedError");
+    if (openDialog == 0 || extendedError == 0) return;
+    if (openDialog(&ofn)) {
         lstrcpynA(g_app.archivePath, file, MAX_PATH);
         SetDlgItemTextA(dialog, IDC_KILN_PATH, g_app.archivePath);
         return;
     }
-    DWORD error = CommDlgExtendedError();
+    DWORD error = extendedError();
     if (error != 0) {
         char text[64];
         wsprintfA(text, "GetopenFileName returned Error #%ld", (long)error);

@@ -1,6 +1,6 @@
 // Library loading that never looks in the program's own folder. The programs
-// import only kernel32, user32, gdi32, advapi32, shell32, comdlg32, ole32 and
-// msvcrt statically; anything else goes through LoadSystemLibrary.
+// import only kernel32, user32, gdi32, advapi32 and msvcrt statically;
+// everything else goes through LoadSystemLibrary.
 #include "stub/SafeLoad.h"
 
 #include <commctrl.h>
@@ -15,6 +15,13 @@ void RestrictLibrarySearch(void) {
     // Drops the current folder from the classic search order as well.
     SetDllDir setDir = (SetDllDir)(void*)GetProcAddress(kernel, "SetDllDirectoryA");
     if (setDir) (void)setDir("");
+    // Libraries that system code loads late, on first use, by bare name and
+    // with the program's folder in the search (Wine's builtins do, through
+    // their delay-load stubs): once loaded from the system folder here, a
+    // later load by name finds them in memory and searches nothing.
+    static const char* const kLateLoaded[] = {"ole32.dll", "oleaut32.dll", "msimg32.dll",
+                                              "uxtheme.dll", "shlwapi.dll"};
+    for (const char* name : kLateLoaded) (void)LoadSystemLibrary(name);
 }
 
 HMODULE LoadSystemLibrary(const char* fileName) {
@@ -23,7 +30,17 @@ HMODULE LoadSystemLibrary(const char* fileName) {
     if (length == 0 || length + 1 + lstrlenA(fileName) >= MAX_PATH) return 0;
     path[length] = '\\';
     lstrcpynA(path + length + 1, fileName, MAX_PATH - (int)length - 1);
-    return LoadLibraryExA(path, 0, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // Its imports come from the system folder only; systems that lack the
+    // search flags refuse them, and then its own folder is searched first.
+    HMODULE module = LoadLibraryExA(path, 0, 0x00000800 | 0x00000100);
+    if (module == 0) module = LoadLibraryExA(path, 0, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return module;
+}
+
+FARPROC SystemProc(const char* fileName, const char* name) {
+    HMODULE module = GetModuleHandleA(fileName);
+    if (module == 0) module = LoadSystemLibrary(fileName);
+    return module ? GetProcAddress(module, name) : 0;
 }
 
 int LoadCommonControls(void) {

@@ -1,6 +1,9 @@
 // Keeps a program from loading libraries out of its own folder, where a
 // downloaded self-extractor usually sits beside whatever else was downloaded.
-// Windows only; shared by the stub and the builder.
+// Windows only; shared by the stub and the builder. The shell, the common
+// dialogs and the common controls are loaded through here rather than
+// imported: their own imports would otherwise be resolved, before the
+// program runs, with the program's folder first in the search.
 #pragma once
 #include <windows.h>
 
@@ -12,6 +15,10 @@ void RestrictLibrarySearch(void);
 // Loads a system library by its full path in the system folder; its own
 // imports are looked for beside it. Returns null when it can't be loaded.
 HMODULE LoadSystemLibrary(const char* fileName);
+
+// The address of `name` in the system library `fileName` (loaded by
+// LoadSystemLibrary on first use; it stays loaded), or null.
+FARPROC SystemProc(const char* fileName, const char* name);
 
 // Registers the common controls' classes (the progress bar) from the
 // system's comctl32. Returns 1, or 0 when the library is missing.
