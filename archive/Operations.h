@@ -1,8 +1,17 @@
 // Adding, expanding and deleting. These operations never talk to the user
 // directly: they report through an OperationUi that the caller supplies.
+// Every callback may be null; the operations then go on without it (a null
+// askOverwrite answers No).
 #pragma once
 #include <stdint.h>
 #include "archive/Container.h"
+
+enum {
+    kPromptNone = -13,      // no overwrite question pending
+    kAnswerYes = 6,
+    kAnswerNo = 7,
+    kAnswerYesToAll = 2     // the third button; closing the box gives it too
+};
 
 struct OperationUi {
     void* context;
@@ -15,6 +24,18 @@ struct OperationUi {
     void (*end)(void* context);
     // "The file %s already exists..." answered 6 (Yes), 7 (No) or 2 (Yes to All).
     int (*askOverwrite)(void* context, const char* path);
+    // A file or entry left out for a reason the caller may want to show
+    // (a hostile stored name, a target too long, a file of 4 GB or more).
+    void (*skipped)(void* context, const char* name, const char* reason);
+    // The operation as a whole failed and left the archive as it was.
+    void (*failed)(void* context, const char* path, const char* reason);
+    // Called after each chosen entry of an expand: the manager forgets the
+    // question whose button it relabelled, so that the next one is relabelled.
+    void (*entryDone)(void* context);
+    // The overwrite question's state, which the manager's timer watches:
+    // kPromptNone between questions, 0 while one is open, then the answer.
+    // The expand sets it back to kPromptNone when it ends.
+    int promptState;
 };
 
 struct AddOptions {
@@ -31,3 +52,81 @@ struct ExpandOptions {
     char singleEntry[kNameRoom];
     int overwriteAll;
 };
+
+// The number of items an add of `folder` may meet, for the progress range:
+// every item of folder (all names, whatever the add's pattern) whose name does
+// not begin with a dot counts 1, except that with `recurse` a subfolder counts
+// the items inside it instead. Empty files count too. 0 when the folder
+// cannot be searched.
+int CountFiles(const char* folder, int recurse);
+
+// What one add carries from folder to folder.
+struct AddRun {
+    FILE* archive;
+    const char* archiveName;     // the archive's own file name, never added
+    size_t rootLength;           // characters cut off a source path for its stored name
+    int recurse;
+    char tempFolder[kNameRoom];
+    uint64_t offset;             // where the next entry begins
+    uint32_t total;              // running uncompressed total
+    int added;                   // files put into the archive by this add
+    int writeFailed;             // the archive could not be written: stop
+    OperationUi* ui;
+};
+
+// Adds every file of options->sourceFolder matching options->pattern (and of
+// its subfolders first, depth first, when includeSubfolders is set) to the
+// archive at archivePath, creating it when it does not exist and starting an
+// empty or shorter-than-4-byte file anew. Files whose name begins with a dot,
+// empty files, folders and files named like the archive are left out; files
+// of 4 GB or more are reported through ui->skipped. Each file is compressed
+// into "<temp>xcmpNNNN.tmp" (a counter that runs for the life of the
+// program) and appended as an entry; the total is rewritten last.
+// `mode` is always 2 (compress every file). `expected` (from CountFiles) is
+// the progress range. *recursiveSearch (when not null) is set to
+// includeSubfolders: the last add decides the add-subfolders setting.
+// Returns the number of files added. When the archive cannot be opened or a
+// write into it fails, the archive is left byte for byte as it was (a file
+// this add created is removed), ui->failed is told, and 0 is returned.
+int AddToArchive(const AddOptions* options, const char* archivePath, int mode, int expected,
+                 OperationUi* ui, int* recursiveSearch);
+
+// The recursive step of AddToArchive for one folder (a trailing separator is
+// ignored). Returns the number of subfolders walked.
+int AddFolderFiles(AddRun* run, const char* folder, const char* pattern);
+
+// The last value the add's temporary-file counter took (0 before any add).
+int AddTempCounter(void);
+
+// Expands the entries of the archive at archivePath into destFolder as
+// `options` choose (see ExpandOptions), with progress range `range` (the
+// number of entries listed). Each chosen entry's data goes through
+// "<temp>xpndNNNN.tmp", numbered from 1 in every run. An existing target is
+// replaced only after ui->askOverwrite answers Yes or Yes to All (the latter
+// sets options->overwriteAll), or when overwriteAll is already set; it gets
+// the stored time and attributes. Entries whose stored name could lead
+// outside destFolder, whose target is 260 characters or longer, or whose path
+// meets a link are skipped and reported through ui->skipped; an entry whose
+// data is cut short leaves no file. With a single entry name the run ends
+// after the first chosen entry. Returns the number of files expanded, 0 at
+// once when the archive cannot be opened.
+int ExpandArchive(const char* archivePath, const char* destFolder, ExpandOptions* options,
+                  int range, OperationUi* ui);
+
+// Removes the first entry whose stored name equals `name` (without regard to
+// case) and lowers the archive's total by its decoded size. The new archive
+// is built as "Quasp.~!~" beside the archive and put in its place in one
+// atomic step, so a failure never loses the archive. `range` is the progress
+// range (the number of entries listed). Returns 1 when the operation ran
+// (entry found or not; not found leaves the file untouched), 0 when the
+// archive cannot be opened for writing, -1 when the new archive could not be
+// made or put in place (the archive is then as it was; ui->failed is told).
+int DeleteEntry(const char* archivePath, const char* name, int range, OperationUi* ui);
+
+// Copies `length` bytes from offset `start` of source into dest, created anew
+// (a stale dest is removed first; its folder is made with
+// CreateDirectoryPath). Returns the offset after the last byte copied, start
+// itself when length is 0, and 0 when the source cannot be opened, is empty
+// or not longer than start, nothing can be read, or dest cannot be made or
+// written.
+uint32_t CopyFileRange(const char* source, const char* dest, uint32_t start, uint32_t length);

@@ -94,6 +94,11 @@ int IsLinkOrReparsePoint(const char* path);
 // removed.
 int DeletePath(const char* path);
 
+// Flushes `file` and cuts (or extends) it to `length` bytes; the position is
+// then undefined until the next SeekFile. Returns 1, or 0. The add undoes a
+// failed append with it.
+int SetFileLength(FILE* file, uint64_t length);
+
 // Compares two names without regard to the case of ASCII letters, as every
 // stored name and file name of the system is compared: <0, 0 or >0.
 int CompareNoCase(const char* a, const char* b);

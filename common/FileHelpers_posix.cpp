@@ -334,4 +334,9 @@ int DeletePath(const char* path) {
     return result == 0 ? 1 : 0;
 }
 
+int SetFileLength(FILE* file, uint64_t length) {
+    if (fflush(file) != 0) return 0;
+    return ftruncate(fileno(file), (off_t)length) == 0 ? 1 : 0;
+}
+
 #endif  // !_WIN32

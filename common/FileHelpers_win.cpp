@@ -266,4 +266,15 @@ int DeletePath(const char* path) {
     return DeleteFileA(path) ? 1 : 0;
 }
 
+int SetFileLength(FILE* file, uint64_t length) {
+    if (fflush(file) != 0) return 0;
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    LARGE_INTEGER offset;
+    offset.QuadPart = (LONGLONG)length;
+    if (handle == INVALID_HANDLE_VALUE || !SetFilePointerEx(handle, offset, 0, FILE_BEGIN)) {
+        return 0;
+    }
+    return SetEndOfFile(handle) ? 1 : 0;
+}
+
 #endif  // _WIN32

@@ -1,0 +1,182 @@
+// Expanding: the chosen entries of an archive are written into a folder,
+// with or without their stored folders, and get their stored time and
+// attributes back. Stored names are untrusted: a name that could lead
+// outside the destination, or a path that meets a link, is never written.
+#include <string.h>
+
+#include "archive/OperationSupport.h"
+#include "archive/Operations.h"
+#include "archive/SafeName.h"
+#include "codec/Stream.h"
+#include "common/FileHelpers.h"
+
+static const char kSeparatorText[2] = {kPathSeparator, 0};
+
+struct ExpandRun {
+    FILE* archive;
+    ExpandOptions* options;
+    OperationUi* ui;
+    char dest[kPathRoom];        // without a trailing separator
+    char tempFolder[kPathRoom];
+    int tempCounter;             // starts again at 1 in every run
+    int expanded;
+};
+
+static void Skipped(OperationUi* ui, const char* name, const char* reason) {
+    if (ui != 0 && ui->skipped != 0) ui->skipped(ui->context, name, reason);
+}
+
+// The target of an entry: the destination, a separator and the whole stored
+// name (keep paths) or its last part, with the platform's separators.
+// Returns 0 when it would be 260 characters or longer.
+static int MakeTarget(const ExpandRun* run, const ArchiveEntry* entry, char* target) {
+    const char* part = run->options->keepPaths ? entry->name : LastNamePart(entry->name);
+    if (!JoinText(target, kPathRoom, run->dest, kSeparatorText, part)) return 0;
+    for (char* p = target + strlen(run->dest) + 1; *p != 0; ++p) {
+        if (*p == '\\' || *p == '/') *p = kPathSeparator;
+    }
+    return 1;
+}
+
+static int IsChosen(const ExpandOptions* options, const ArchiveEntry* entry) {
+    if (!options->usePattern) return 1;
+    if (options->singleEntry[0] == 0) {
+        return MatchWildcard(options->pattern, LastNamePart(entry->name));
+    }
+    return CompareNoCase(entry->name, options->singleEntry) == 0;
+}
+
+// 1 when a folder below the destination on the way to target, or target
+// itself, is a link or reparse point: writing there could land anywhere.
+static int PathMeetsLink(const char* dest, const char* target) {
+    char path[kPathRoom];
+    if (!JoinText(path, sizeof path, target, "", "")) return 1;
+    for (size_t i = strlen(dest) + 1; path[i] != 0; ++i) {
+        if (path[i] != kPathSeparator) continue;
+        path[i] = 0;
+        int link = IsLinkOrReparsePoint(path);
+        path[i] = kPathSeparator;
+        if (link) return 1;
+    }
+    return IsLinkOrReparsePoint(path);
+}
+
+// Copies the entry's data into a new temporary file. Returns 1 with its
+// name in tempPath, else 0 (nothing left behind).
+static int SaveEntryData(ExpandRun* run, const ArchiveEntry* entry, char* tempPath) {
+    FILE* temp = CreateNumberedFile(run->tempFolder, "xpnd", &run->tempCounter, tempPath,
+                                    kPathRoom);
+    if (temp == 0) return 0;
+    int copied = SeekFile(run->archive, entry->dataOffset) &&
+                 CopyBytes(run->archive, temp, entry->dataLength) == 1;
+    if (!CloseChecked(temp)) copied = 0;
+    if (!copied) (void)DeletePath(tempPath);
+    return copied;
+}
+
+// Asks before an existing target is replaced. Returns 1 to write it.
+static int MayOverwrite(ExpandRun* run, const char* target) {
+    FoundFile existing;
+    if (!GetFileInfo(target, &existing) || run->options->overwriteAll) return 1;
+    OperationUi* ui = run->ui;
+    int answer = kAnswerNo;
+    if (ui != 0) {
+        ui->promptState = 0;
+        if (ui->askOverwrite != 0) answer = ui->askOverwrite(ui->context, target);
+        ui->promptState = answer;
+    }
+    if (answer == kAnswerYesToAll) run->options->overwriteAll = 1;
+    return answer == kAnswerYes || answer == kAnswerYesToAll;
+}
+
+// Writes one chosen entry to target. Returns 1 when the file was expanded.
+static int WriteTarget(ExpandRun* run, const ArchiveEntry* entry, const char* target) {
+    OperationUi* ui = run->ui;
+    char folder[kPathRoom];
+    if (!JoinText(folder, sizeof folder, target, "", "")) return 0;
+    *(char*)LastNamePart(folder) = 0;
+    char tempPath[kPathRoom];
+    if (!CreateDirectoryPath(folder) || !SaveEntryData(run, entry, tempPath)) {
+        Skipped(ui, entry->name, "cannot be written");
+        return 0;
+    }
+    int written = 0;
+    if (MayOverwrite(run, target)) {
+        // Archive attribute alone, so that a read-only file can be replaced.
+        FoundFile existing;
+        if (GetFileInfo(target, &existing)) (void)SetAttributes(target, kAttrArchive);
+        int result = DecodeStreamFile(tempPath, target);
+        if (result == 0) {
+            written = 1;
+            (void)SetWriteTime(target, entry->time);
+            (void)SetAttributes(target, entry->attributes);
+        } else {
+            // Data that was cut short or could not be written out is not
+            // handed out as if it were the file.
+            if (GetFileInfo(target, &existing) && (existing.attributes & kAttrDirectory) == 0) {
+                (void)DeletePath(target);
+            }
+            Skipped(ui, entry->name, result == 1 ? "data damaged or cut short" : "cannot be written");
+        }
+    }
+    (void)DeletePath(tempPath);
+    return written;
+}
+
+// Handles one chosen entry: refuses an unsafe one, writes the others.
+static void ExpandChosen(ExpandRun* run, const ArchiveEntry* entry) {
+    char target[kPathRoom];
+    const char* reason = UnsafeNameReason(entry->name);
+    if (reason == 0 && !MakeTarget(run, entry, target)) reason = "target path too long";
+    if (reason == 0 && PathMeetsLink(run->dest, target)) reason = "target path meets a link";
+    if (reason != 0) {
+        Skipped(run->ui, entry->name, reason);
+    } else if (WriteTarget(run, entry, target)) {
+        ShowStatus(run->ui, "Expanded: ", LastNamePart(entry->name));
+        ++run->expanded;
+    }
+    if (run->ui != 0 && run->ui->entryDone != 0) run->ui->entryDone(run->ui->context);
+}
+
+int ExpandArchive(const char* archivePath, const char* destFolder, ExpandOptions* options,
+                  int range, OperationUi* ui) {
+    // Reading is all an expand needs: a read-only archive expands too.
+    FILE* archive = OpenShared(archivePath, "rb");
+    if (archive == 0) return 0;
+
+    ExpandRun run;
+    memset(&run, 0, sizeof run);
+    run.archive = archive;
+    run.options = options;
+    run.ui = ui;
+    if (!JoinText(run.dest, sizeof run.dest, destFolder, "", "")) run.dest[0] = 0;
+    size_t length = strlen(run.dest);
+    if (length > 0 && (run.dest[length - 1] == kPathSeparator || run.dest[length - 1] == '/')) {
+        run.dest[length - 1] = 0;
+    }
+    char made[kPathRoom];
+    if (JoinText(made, sizeof made, run.dest, "", "")) (void)CreateDirectoryPath(made);
+    if (!GetTempFolder(run.tempFolder)) run.tempFolder[0] = 0;
+
+    if (ui != 0 && ui->begin != 0) ui->begin(ui->context, range);
+    int64_t size = FileLength(archive);
+    ArchiveWalk walk;
+    ArchiveWalkBegin(&walk, archive, 0,
+                     size < 0 ? 0 : size > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)size);
+    ArchiveEntry entry;
+    while (ArchiveWalkNext(&walk, &entry)) {
+        if (entry.dataLength != 0 && IsChosen(options, &entry)) {
+            ExpandChosen(&run, &entry);
+            if (options->singleEntry[0] != 0) break;
+        }
+        if (ui != 0 && ui->step != 0) ui->step(ui->context);
+    }
+    fclose(archive);
+
+    if (ui != 0) {
+        if (ui->end != 0) ui->end(ui->context);
+        if (ui->status != 0) ui->status(ui->context, "Quasp");
+        ui->promptState = kPromptNone;
+    }
+    return run.expanded;
+}

@@ -1,0 +1,352 @@
+// Expanding: targets with and without stored paths, choosing entries, the
+// overwrite question, temporary names, restored times and attributes, and
+// hostile archives that must not write outside the destination.
+#include <gtest/gtest.h>
+
+#include "archive/SafeName.h"
+#include "archive_ops_support.h"
+
+using namespace ops_test;
+
+namespace {
+
+const uint64_t kTime1 = 0x01D0123456789AB0ull;
+const uint64_t kTime2 = 0x01C9876543210FE0ull;
+
+ExpandOptions Options(int keepPaths) {
+    ExpandOptions options;
+    memset(&options, 0, sizeof options);
+    options.keepPaths = keepPaths;
+    return options;
+}
+
+int Expand(const std::string& archive, const std::string& dest, ExpandOptions* options,
+           Recorder* ui) {
+    return ExpandArchive(archive.c_str(), dest.c_str(), options, 9, &ui->ui);
+}
+
+std::vector<std::string> Tree(const std::string& folder) {
+    std::vector<std::string> files;
+    ListTree(folder, "", &files);
+    return files;
+}
+
+}  // namespace
+
+TEST(ArchiveExpand, TargetsTimesAndAttributes) {
+    Scratch s;
+    std::string archive = s / "a.qsp";
+    Entry readOnly{"data\\ro.txt", "read only", kAttrArchive | kAttrReadOnly, kTime2};
+    MakeArchive(s, archive,
+                {{"data\\a\\x.txt", "first x", kAttrArchive, kTime1},
+                 readOnly,
+                 {"data\\empty.txt", "", kAttrArchive, kTime1},  // data length 0
+                 {"top.txt", std::string(70000, 't'), kAttrArchive, kTime1}},
+                123);
+    for (int keepPaths = 0; keepPaths < 2; ++keepPaths) {
+        SCOPED_TRACE(keepPaths);
+        std::string dest = s / (keepPaths ? "kept" : "flat");
+        ExpandOptions options = Options(keepPaths);
+        Recorder ui;
+        // A trailing separator on the destination is taken off.
+        EXPECT_EQ(3, Expand(archive, dest + kPathSeparator, &options, &ui));
+        std::vector<std::string> expected =
+            keepPaths ? std::vector<std::string>{"data/a/x.txt", "data/ro.txt", "top.txt"}
+                      : std::vector<std::string>{"ro.txt", "top.txt", "x.txt"};
+        EXPECT_EQ(expected, Tree(dest));
+        std::string x = dest + Sep() + (keepPaths ? Native("data/a/x.txt") : "x.txt");
+        std::string ro = dest + Sep() + (keepPaths ? Native("data/ro.txt") : "ro.txt");
+        EXPECT_EQ("first x", ReadAll(x));
+        EXPECT_EQ(std::string(70000, 't'), ReadAll(dest + Sep() + "top.txt"));
+        FoundFile info;
+        ASSERT_TRUE(GetFileInfo(x.c_str(), &info));
+        EXPECT_EQ(kTime1, info.time);
+        EXPECT_EQ(0u, info.attributes & kAttrReadOnly);
+        ASSERT_TRUE(GetFileInfo(ro.c_str(), &info));
+        EXPECT_EQ(kTime2, info.time);
+        EXPECT_EQ((uint32_t)kAttrReadOnly, info.attributes & kAttrReadOnly);
+        EXPECT_EQ(9, ui.range);
+        EXPECT_EQ(4, ui.steps);  // the empty entry too
+        EXPECT_EQ((std::vector<std::string>{"Expanded: x.txt", "Expanded: ro.txt",
+                                            "Expanded: top.txt", "Quasp"}),
+                  ui.statuses);
+        EXPECT_EQ(kPromptNone, ui.ui.promptState);
+        EXPECT_TRUE(ui.asked.empty());
+        EXPECT_TRUE(List(s.temp()).empty());
+        SetAttributes(ro.c_str(), kAttrArchive);
+    }
+}
+
+TEST(ArchiveExpand, ChoosingEntries) {
+    struct Case {
+        const char* label;
+        const char* pattern;
+        const char* single;
+        std::vector<std::string> files;
+        int count;
+    };
+    const Case cases[] = {
+        {"pattern", "*.txt", "", {"a.txt", "sub/a.txt", "sub/b.TXT"}, 3},
+        {"pattern ?", "?.txt", "", {"a.txt", "sub/a.txt", "sub/b.TXT"}, 3},
+        {"single entry, any case", "", "SUB\\A.TXT", {"sub/a.txt"}, 1},
+        // Only the first of two entries of the name, then the run ends.
+        {"single duplicate", "", "c.txt.bak", {"c.txt.bak"}, 1},
+        {"single missing", "", "nope.txt", {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Scratch s;
+        std::string archive = s / "a.qsp";
+        MakeArchive(s, archive,
+                    {{"a.txt", "a"}, {"sub\\b.TXT", "b"}, {"c.txt.bak", "c1"},
+                     {"sub\\a.txt", "sa"}, {"c.txt.bak", "c2"}},
+                    0);
+        ExpandOptions options = Options(1);
+        options.usePattern = 1;
+        snprintf(options.pattern, sizeof options.pattern, "%s", c.pattern);
+        snprintf(options.singleEntry, sizeof options.singleEntry, "%s", c.single);
+        Recorder ui;
+        EXPECT_EQ(c.count, Expand(archive, s / "out", &options, &ui));
+        EXPECT_EQ(c.files, Tree(s / "out"));
+        if (std::string(c.label) == "single duplicate") EXPECT_EQ("c1", ReadAll(s / "out/c.txt.bak"));
+    }
+}
+
+TEST(ArchiveExpand, OverwriteAnswers) {
+    struct Case {
+        const char* label;
+        std::vector<int> answers;
+        int presetAll;
+        int count;
+        size_t questions;
+        const char* one;
+        const char* two;
+        int allAfter;
+        bool noQuestion = false;  // the ui has no askOverwrite
+    };
+    // Entries one.txt and two.txt meet existing files; three.txt does not.
+    const Case cases[] = {
+        {"yes, yes", {kAnswerYes, kAnswerYes}, 0, 3, 2, "new1", "new2", 0},
+        {"no, then a new file", {kAnswerNo, kAnswerNo}, 0, 1, 2, "old1", "old2", 0},
+        {"no, yes", {kAnswerNo, kAnswerYes}, 0, 2, 2, "old1", "new2", 0},
+        // The third button (also Escape and the close box) answers for all.
+        {"yes to all", {kAnswerYesToAll}, 0, 3, 1, "new1", "new2", 1},
+        {"already all", {}, 1, 3, 0, "new1", "new2", 1},
+        {"no question callback: No", {}, 0, 1, 0, "old1", "old2", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Scratch s;
+        std::string archive = s / "a.qsp";
+        MakeArchive(s, archive, {{"one.txt", "new1"}, {"three.txt", "new3"}, {"two.txt", "new2"}},
+                    0);
+        s.Write("out/one.txt", "old1");
+        s.Write("out/two.txt", "old2");
+        ExpandOptions options = Options(0);
+        options.overwriteAll = c.presetAll;
+        Recorder ui;
+        ui.answers.assign(c.answers.begin(), c.answers.end());
+        if (c.noQuestion) ui.ui.askOverwrite = nullptr;
+        EXPECT_EQ(c.count, Expand(archive, s / "out", &options, &ui));
+        EXPECT_EQ(c.questions, ui.asked.size());
+        if (!ui.asked.empty()) EXPECT_EQ(s / "out/one.txt", ui.asked[0]);
+        for (int state : ui.promptStateWhileAsked) EXPECT_EQ(0, state);
+        EXPECT_EQ(kPromptNone, ui.ui.promptState);
+        EXPECT_EQ(c.one, ReadAll(s / "out/one.txt"));
+        EXPECT_EQ(c.two, ReadAll(s / "out/two.txt"));
+        EXPECT_EQ("new3", ReadAll(s / "out/three.txt"));
+        EXPECT_EQ(c.allAfter, options.overwriteAll);
+        EXPECT_EQ(3, ui.entriesDone);
+    }
+}
+
+TEST(ArchiveExpand, SameTargetTwiceAsksAndPromptStateIsVisible) {
+    Scratch s;
+    std::string archive = s / "a.qsp";
+    MakeArchive(s, archive, {{"a\\x.txt", "from a"}, {"b\\x.txt", "from b"}}, 0);
+    ExpandOptions options = Options(0);
+    Recorder ui;
+    ui.answers = {kAnswerNo};
+    EXPECT_EQ(1, Expand(archive, s / "out", &options, &ui));
+    EXPECT_EQ(std::vector<std::string>{s / "out/x.txt"}, ui.asked);
+    EXPECT_EQ("from a", ReadAll(s / "out/x.txt"));
+}
+
+TEST(ArchiveExpand, SingleEntryStopsEvenAfterNo) {
+    Scratch s;
+    std::string archive = s / "a.qsp";
+    MakeArchive(s, archive, {{"d\\x.txt", "one"}, {"D\\X.TXT", "two"}}, 0);
+    s.Write("out/x.txt", "old");
+    ExpandOptions options = Options(0);
+    options.usePattern = 1;
+    snprintf(options.singleEntry, sizeof options.singleEntry, "d\\x.txt");
+    Recorder ui;
+    ui.answers = {kAnswerNo, kAnswerYes};
+    EXPECT_EQ(0, Expand(archive, s / "out", &options, &ui));
+    EXPECT_EQ(1u, ui.asked.size());
+    EXPECT_EQ("old", ReadAll(s / "out/x.txt"));
+}
+
+TEST(ArchiveExpand, ReadOnlyFileInTheWayIsReplaced) {
+    for (uint32_t stored : {(uint32_t)kAttrArchive, (uint32_t)(kAttrArchive | kAttrReadOnly)}) {
+        Scratch s;
+        std::string archive = s / "a.qsp";
+        MakeArchive(s, archive, {{"r.txt", "new", stored, kTime1}}, 0);
+        std::string target = s.Write("out/r.txt", "old");
+        SetAttributes(target.c_str(), kAttrReadOnly);
+        ExpandOptions options = Options(0);
+        Recorder ui;
+        ui.answers = {kAnswerYes};
+        EXPECT_EQ(1, Expand(archive, s / "out", &options, &ui));
+        EXPECT_EQ("new", ReadAll(target));
+        FoundFile info;
+        ASSERT_TRUE(GetFileInfo(target.c_str(), &info));
+        EXPECT_EQ(stored & kAttrReadOnly, info.attributes & kAttrReadOnly);
+        EXPECT_EQ(kTime1, info.time);
+        SetAttributes(target.c_str(), kAttrArchive);
+    }
+}
+
+TEST(ArchiveExpand, TemporaryNamesStartAtOneInEveryRunAndSkipTakenOnes) {
+    Scratch s;
+    std::string archive = s / "a.qsp";
+    MakeArchive(s, archive, {{"skip.dat", "x"}, {"x.txt", "new"}}, 0);
+    s.Write("out/x.txt", "old");
+    std::vector<std::string> seen;
+    Recorder ui;
+    // The entry's temporary file exists while its question is open.
+    ui.onAsk = [&](const std::string&) { seen = List(s.temp(), "xpnd*.tmp"); };
+    for (int run = 0; run < 2; ++run) {
+        ExpandOptions options = Options(0);
+        options.usePattern = 1;
+        snprintf(options.pattern, sizeof options.pattern, "*.txt");
+        ui.answers = {kAnswerNo};
+        Expand(archive, s / "out", &options, &ui);
+        EXPECT_EQ(std::vector<std::string>{"xpnd0001.tmp"}, seen);
+    }
+    std::string stale = s.Write("temp/xpnd0001.tmp", "stale");
+    ExpandOptions options = Options(0);
+    ui.answers = {kAnswerYes};
+    EXPECT_EQ(2, Expand(archive, s / "out", &options, &ui));
+    EXPECT_EQ((std::vector<std::string>{"xpnd0001.tmp", "xpnd0003.tmp"}), seen);
+    EXPECT_EQ("stale", ReadAll(stale));
+    EXPECT_EQ(std::vector<std::string>{"xpnd0001.tmp"}, List(s.temp()));
+    EXPECT_EQ("new", ReadAll(s / "out/x.txt"));
+}
+
+TEST(ArchiveExpand, CutShortDataLeavesNoFile) {
+    Scratch s;
+    std::string archive = s / "a.qsp";
+    std::string whole = Compress(s, std::string(40000, 'z') + "tail of the file");
+    Entry cut{"cut.txt", "", kAttrArchive, kTime1, whole.substr(0, whole.size() - 5)};
+    MakeArchive(s, archive, {cut, {"ok.txt", "fine"}}, 0);
+    s.Write("out/cut.txt", "old");
+    ExpandOptions options = Options(0);
+    Recorder ui;
+    ui.answers = {kAnswerYes};
+    EXPECT_EQ(1, Expand(archive, s / "out", &options, &ui));
+    EXPECT_EQ(std::vector<std::string>{"ok.txt"}, Tree(s / "out"));
+    EXPECT_EQ(std::vector<std::string>{"cut.txt"}, ui.skipped);
+}
+
+TEST(ArchiveExpand, MissingArchiveExpandsNothing) {
+    Scratch s;
+    ExpandOptions options = Options(1);
+    Recorder ui;
+    EXPECT_EQ(0, Expand(s / "none.qsp", s / "out", &options, &ui));
+    EXPECT_EQ(0, ui.begins);
+    EXPECT_FALSE(Exists(s / "out"));
+}
+
+TEST(ArchiveExpand, StoredNameCheck) {
+    const char* unsafe[] = {
+        "", "\\evil.txt", "/evil.txt", "..\\evil.txt", "../evil.txt", "a\\..\\..\\evil.txt",
+        "a/../../evil.txt", "a\\..", ".", "a\\.\\b", "a/./b", "C:evil.txt", "C:\\evil.txt",
+        "a:b", "a\\b:stream", "\\\\srv\\share\\evil.txt", "//srv/share/evil.txt",
+        "\\\\?\\C:\\evil.txt", "\\\\.\\pipe\\x", "evil.txt.", "evil.txt ", "dir.\\x",
+        "dir \\x", "...", "a\\\\b", "a//b", "a\\", "CON", "con.txt", "sub\\Nul.log", "AUX",
+        "PRN.x.y", "COM1", "lpt9.txt", "NUL .txt", "conin$", "CONOUT$.txt", ("a\x01" "b"),
+        "tab\there", "COM\xB9", "LPT\xB2.txt"};
+    for (const char* name : unsafe) {
+        EXPECT_FALSE(IsSafeStoredName(name)) << name;
+        EXPECT_NE(nullptr, UnsafeNameReason(name)) << name;
+    }
+    const char* safe[] = {"a.txt", "a\\b\\c.txt", "a/b.txt", "..a", "a..b", ".hidden",
+                          "a.b\\c", "CONSOLE.txt", "COM10", "COM0", "LPT", "nul_x", "xCON",
+                          "con-1.txt", "with space.txt", " lead", "\xE9t\xE9.txt"};
+    for (const char* name : safe) EXPECT_TRUE(IsSafeStoredName(name)) << name;
+    // The longest name the format holds is 259 bytes.
+    EXPECT_TRUE(IsSafeStoredName(std::string(259, 'n').c_str()));
+    EXPECT_FALSE(IsSafeStoredName(std::string(260, 'n').c_str()));
+}
+
+TEST(ArchiveExpand, HostileNamesNeverLeaveTheDestination) {
+    const char* hostile[] = {
+        "..\\..\\..\\evil1.txt", "../../../evil2.txt", "deep\\..\\..\\..\\..\\evil3.txt",
+        "deep/../../../../evil4.txt", "\\evil5.txt", "/evil6.txt", "C:evil7.txt",
+        "C:\\evil8.txt", "\\\\srv\\share\\evil9.txt", "\\\\?\\C:\\evil10.txt",
+        "\\\\.\\evil11", "..", "evil12.txt.", "CON", "nul.txt", ("a\x02" "b"),
+    };
+    for (int keepPaths = 0; keepPaths < 2; ++keepPaths) {
+        SCOPED_TRACE(keepPaths);
+        Scratch s;
+        std::string archive = s / "a.qsp";
+        std::vector<Entry> entries;
+        for (const char* name : hostile) entries.push_back({name, "evil"});
+        entries.push_back({"good\\fine.txt", "fine"});
+        MakeArchive(s, archive, entries, 0);
+        ExpandOptions options = Options(keepPaths);
+        options.overwriteAll = 1;
+        Recorder ui;
+        std::string dest = s / "x/y/dest";
+        EXPECT_EQ(1, Expand(archive, dest, &options, &ui));
+        std::vector<std::string> expectedSkipped(std::begin(hostile), std::end(hostile));
+        EXPECT_EQ(expectedSkipped, ui.skipped);
+        EXPECT_EQ(std::vector<std::string>{keepPaths ? "good/fine.txt" : "fine.txt"}, Tree(dest));
+        std::vector<std::string> everything = Tree(s.root());
+        EXPECT_EQ((std::vector<std::string>{"a.qsp", keepPaths ? "x/y/dest/good/fine.txt"
+                                                               : "x/y/dest/fine.txt"}),
+                  everything);
+    }
+}
+
+TEST(ArchiveExpand, TargetsOfThePathLimitAreSkipped) {
+    Scratch s;
+    std::string dest = s / "out";
+    // dest + separator + name: 259 characters fit, 260 do not.
+    size_t room = 259 - dest.size() - 1;
+    std::string fits(room, 'f');
+    std::string tooLong(room + 1, 'g');
+    std::string archive = s / "a.qsp";
+    MakeArchive(s, archive, {{fits, "fits"}, {tooLong, "too long"}}, 0);
+    ExpandOptions options = Options(1);
+    Recorder ui;
+    EXPECT_EQ(1, Expand(archive, dest, &options, &ui));
+    EXPECT_EQ("fits", ReadAll(dest + Sep() + fits));
+    EXPECT_EQ(std::vector<std::string>{tooLong}, ui.skipped);
+}
+
+#if !defined(_WIN32)
+TEST(ArchiveExpand, LinksInTheTargetPathAreNotFollowed) {
+    Scratch s;
+    std::string outside = s / "outside";
+    MakeFolder(outside);
+    std::string victim = s.Write("victim.txt", "precious");
+    std::string dest = s / "out";
+    MakeFolder(dest);
+    ASSERT_EQ(0, symlink(outside.c_str(), (dest + "/linked").c_str()));
+    ASSERT_EQ(0, symlink(victim.c_str(), (dest + "/file.txt").c_str()));
+    std::string archive = s / "a.qsp";
+    MakeArchive(s, archive, {{"linked\\x.txt", "evil"}, {"linked\\new\\y.txt", "evil"},
+                             {"file.txt", "evil"}, {"plain.txt", "fine"}},
+                0);
+    ExpandOptions options = Options(1);
+    options.overwriteAll = 1;
+    Recorder ui;
+    EXPECT_EQ(1, Expand(archive, dest, &options, &ui));
+    EXPECT_TRUE(List(outside).empty());
+    EXPECT_EQ("precious", ReadAll(victim));
+    EXPECT_EQ(3u, ui.skipped.size());
+    EXPECT_EQ("fine", ReadAll(dest + "/plain.txt"));
+}
+#endif
