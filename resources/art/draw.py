@@ -161,13 +161,22 @@ def pic_txt(cv):
 
 
 def pic_zip(cv):
-    parcel(cv, 0.5, 0)
+    """Other kinds of archive: a page closed by a zipper."""
+    page(cv)
+    s = cv.s
+    tooth = max(1, int(s))
+    left = int(8 * s) - tooth
+    for i, y in enumerate(range(int(s) + 1, int(10 * s), tooth)):
+        x = left if i % 2 == 0 else left + tooth
+        for d in range(tooth * tooth):
+            cv.put(x + d % tooth, y + d // tooth, DGREY)
+    cv.fill(Rect(6.5, 9.5, 9.5, 14), GOLD, INK)
 
 
 def pic_cogs(cv):
     if cv.s >= 2:
         gear(cv, 6.2, 10, 5.6, 8, GREY)
-        gear(cv, 12, 4.6, 3.8, 6, GOLD)
+        gear(cv, 11.8, 4.5, 4.4, 6, GOLD, 0.28)
     else:
         gear(cv, 8, 8, 7.8, 8, GREY, 0.3)
 
@@ -375,9 +384,9 @@ def install_bitmap():
         c = shades[min(5, y * 6 // 128)]
         for x in range(96):
             cv.put(x, y, c)
-    pc = Canvas(96, 128, 5.5)
+    pc = Canvas(96, 128, 5.0)
     pic_setup(pc)
-    cv.blit(pc, 2, 24)
+    cv.blit(pc, 6, 28)
     return cv
 
 
