@@ -2,6 +2,7 @@
 // file, and sorting it.
 #include "manager/App.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "archive/Container.h"
@@ -86,12 +87,43 @@ int SelectedCount(void) {
     return (int)SendMessageA(g_app.listView, LVM_GETSELECTEDCOUNT, 0, 0);
 }
 
+// The texts of every row by its parameter (the entry's index). The sort
+// compares these: a list view must not be asked for item texts while it is
+// sorting, its contents are in motion then.
+struct RowTexts {
+    char cells[kColumns][260];
+};
+static RowTexts* s_rows;
+static int s_rowRoom;
+
+static RowTexts* RowFor(int index) {
+    if (index >= s_rowRoom) {
+        int room = s_rowRoom < 64 ? 64 : s_rowRoom * 2;
+        while (room <= index) room *= 2;
+        RowTexts* grown = (RowTexts*)realloc(s_rows, (size_t)room * sizeof(RowTexts));
+        if (grown == 0) return 0;
+        s_rows = grown;
+        s_rowRoom = room;
+    }
+    return &s_rows[index];
+}
+
+static void RememberCell(int index, int column, const char* text) {
+    RowTexts* row = RowFor(index);
+    if (row != 0) CopyText(row->cells[column], sizeof row->cells[column], text);
+}
+
 static void SetCell(int item, int column, const char* text) {
     LVITEMA cell;
     ZeroMemory(&cell, sizeof cell);
     cell.iSubItem = column;
     cell.pszText = (LPSTR)text;
     SendMessageA(g_app.listView, LVM_SETITEMTEXTA, (WPARAM)item, (LPARAM)&cell);
+}
+
+static void SetRowCell(int index, int row, int column, const char* text) {
+    RememberCell(index, column, text);
+    SetCell(row, column, text);
 }
 
 // One row: the stored name with its icon and index, then the size, time and
@@ -106,10 +138,11 @@ static void AddRow(int index, const ArchiveEntry& entry) {
     item.lParam = index;
     int row = (int)SendMessageA(g_app.listView, LVM_INSERTITEMA, 0, (LPARAM)&item);
     if (row < 0) return;
+    RememberCell(index, 0, entry.name);
 
     char text[64];
     FormatSizeKb(entry.dataLength, text, sizeof text);
-    SetCell(row, 1, text);
+    SetRowCell(index, row, 1, text);
 
     FILETIME utc, local;
     utc.dwHighDateTime = (DWORD)(entry.time >> 32);
@@ -119,10 +152,10 @@ static void AddRow(int index, const ArchiveEntry& entry) {
     if (FileTimeToLocalFileTime(&utc, &local)) FileTimeToSystemTime(&local, &when);
     FormatModified(when.wMonth, when.wDay, when.wYear, when.wHour, when.wMinute, text,
                    sizeof text);
-    SetCell(row, 2, text);
+    SetRowCell(index, row, 2, text);
 
     FormatAttributes(entry.attributes, text, sizeof text);
-    SetCell(row, 3, text);
+    SetRowCell(index, row, 3, text);
 }
 
 static long FileSizeOf(FILE* file) {
@@ -174,30 +207,17 @@ void ListArchive(const char* path) {
 
 // ---- Sorting
 
-static int ItemByParam(LPARAM param) {
-    LVFINDINFOA find;
-    ZeroMemory(&find, sizeof find);
-    find.flags = LVFI_PARAM;
-    find.lParam = param;
-    return (int)SendMessageA(g_app.listView, LVM_FINDITEMA, (WPARAM)-1, (LPARAM)&find);
-}
-
-static void CellText(int item, int column, char* text, int room) {
-    LVITEMA cell;
-    ZeroMemory(&cell, sizeof cell);
-    cell.iSubItem = column;
-    cell.pszText = text;
-    cell.cchTextMax = room;
-    text[0] = 0;
-    SendMessageA(g_app.listView, LVM_GETITEMTEXTA, (WPARAM)item, (LPARAM)&cell);
+static const char* RowText(LPARAM index, int column) {
+    if (index < 0 || index >= g_app.entryCount || index >= s_rowRoom) return "";
+    return s_rows[index].cells[column];
 }
 
 // The list's sort callback: the two items' texts in the sorted column.
 static int CALLBACK CompareEntries(LPARAM first, LPARAM second, LPARAM) {
-    char a[260], b[260];
-    CellText(ItemByParam(first), g_app.sortColumn, a, sizeof a);
-    CellText(ItemByParam(second), g_app.sortColumn, b, sizeof b);
-    return CompareColumnTexts(g_app.sortColumn, g_app.sortDirection, a, b);
+    int column = g_app.sortColumn;
+    if (column < 0 || column >= kColumns) return 0;
+    return CompareColumnTexts(column, g_app.sortDirection, RowText(first, column),
+                              RowText(second, column));
 }
 
 void SortList(int column) {

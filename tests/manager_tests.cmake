@@ -2,3 +2,7 @@
 # and (Windows only) the GUI tests that drive Quasp.exe.
 zs_test(manager_text_test SOURCES manager_text_test.cpp
         ${PROJECT_SOURCE_DIR}/manager/ManagerText.cpp)
+
+if(WIN32 AND TARGET Quasp)
+  zs_gui_test(quasp_list_test SOURCES gui/quasp_list_test.cpp DEPENDS Quasp)
+endif()
