@@ -3,3 +3,14 @@ zs_test(installer_text_test
   SOURCES installer_ini_test.cpp installer_text_test.cpp installer_batch_test.cpp
   LIBS installer_text)
 zs_test(ztkreg_parse_test SOURCES ztkreg_parse_test.cpp LIBS ztkreg_parse installer_text)
+
+# Driven through the dialogs under Wine.
+if(WIN32)
+  add_library(installer_gui_fixture STATIC gui/installer_fixture.cpp)
+  target_link_libraries(installer_gui_fixture PUBLIC guidriver ole32 uuid ${ZS_GTEST})
+  target_compile_definitions(installer_gui_fixture PRIVATE
+      ZS_SOURCE_DIR="${ZS_HOST_PREFIX}${PROJECT_SOURCE_DIR}"
+      ZS_BUILD_DIR="${ZS_HOST_PREFIX}${CMAKE_BINARY_DIR}")
+  zs_gui_test(installer_install_gui_test SOURCES gui/installer_install_test.cpp
+              LIBS installer_gui_fixture installer_text DEPENDS setup ztkreg)
+endif()

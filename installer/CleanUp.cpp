@@ -1,0 +1,116 @@
+// CleanUpSetupFolder: deletes the setup files from the current folder and,
+// since the running "Setup.exe" cannot delete itself, records it and the
+// folder in "delztksu.bat" in the temporary folder, which "deltmp.bat" runs
+// once at the next logon through the RunOnce key.
+#include <windows.h>
+#include <stdlib.h>
+
+#include "common/FileHelpers.h"
+#include "common/Registry.h"
+#include "installer/RemovalBatch.h"
+#include "installer/SetupApp.h"
+#include "installer/SetupIni.h"
+
+namespace {
+
+void DeleteInFolder(const char* folder, const char* name) {
+    char path[kTextRoom];
+    if (FormatText(path, sizeof path, "%s\\%s", folder, name) >= 0)
+        (void)DeleteFileA(path);  // missing or locked files are passed over
+}
+
+void DeleteListedFiles(const char* folder, const char* iniPath) {
+    uint32_t n = IniReadInt(iniPath, "NUMBER_OF_FILES", "files");
+    for (uint32_t i = 1; i <= n && i != 0; i++) {
+        char key[32];
+        char name[kTextRoom];
+        IniIndexedKey("file", i, key, sizeof key);
+        IniReadString(iniPath, "FILES", key, name, kTextRoom);
+        if (!IsSafeRelativeName(name)) continue;
+        if (lstrcmpiA(FileNamePart(name), "setup.ini") == 0) continue;
+        DeleteInFolder(folder, name);
+    }
+}
+
+void DeleteFirstGid(const char* folder) {
+    char pattern[kTextRoom];
+    if (FormatText(pattern, sizeof pattern, "%s\\*.gid", folder) < 0) return;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    FindClose(search);
+    DeleteInFolder(folder, found.cFileName);
+}
+
+bool WriteWhole(const char* path, const char* bytes, DWORD n, DWORD disposition) {
+    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes, n, &written, nullptr) && written == n;
+    CloseHandle(file);
+    return ok;
+}
+
+// Adds the folder's lines to an existing "delztksu.bat", keeping every line
+// already in it, or writes a fresh one.
+void RecordFolder(const char* batchPath, const char* folder) {
+    char* old = nullptr;
+    char* updated = nullptr;
+    size_t updatedLen = 0;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (PathExists(batchPath)) {
+        file = CreateFileA(batchPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (file != INVALID_HANDLE_VALUE) {
+        DWORD size = GetFileSize(file, nullptr);
+        DWORD got = 0;
+        old = (char*)malloc(size == INVALID_FILE_SIZE ? 1 : (size_t)size + 1);
+        if (old == nullptr || size == INVALID_FILE_SIZE ||
+            !ReadFile(file, old, size, &got, nullptr) || got != size)
+            goto done;
+        updated = UpdateRemovalBatch(old, got, folder, &updatedLen);
+        if (updated == nullptr) goto done;
+        DWORD written = 0;
+        SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+        if (WriteFile(file, updated, (DWORD)updatedLen, &written, nullptr))
+            SetEndOfFile(file);
+    } else {
+        char fresh[4 * kTextRoom];
+        int n = BuildRemovalBatch(folder, fresh, sizeof fresh);
+        if (n > 0) WriteWhole(batchPath, fresh, (DWORD)n, CREATE_ALWAYS);
+    }
+done:
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    free(old);
+    free(updated);
+}
+
+}  // namespace
+
+void CleanUpSetupFolder() {
+    char folder[kTextRoom];
+    DWORD n = GetCurrentDirectoryA(kTextRoom, folder);
+    if (n == 0 || n >= kTextRoom) return;
+    char iniPath[kTextRoom];
+    FormatText(iniPath, sizeof iniPath, "%s\\%s", folder, "setup.ini");
+    DeleteListedFiles(folder, iniPath);
+    static const char* const kSetupFiles[] = {"oembmp.bmp", "oemsetup.bmp", "setup.reg",
+                                              "ztkreg.exe", "setup.ini"};
+    for (const char* name : kSetupFiles) DeleteInFolder(folder, name);
+    DeleteFirstGid(folder);
+
+    char temp[kTextRoom];
+    n = GetTempPathA(kTextRoom, temp);
+    if (n == 0 || n >= kTextRoom) return;
+    char batchPath[kTextRoom];
+    char startPath[kTextRoom];
+    if (FormatText(batchPath, sizeof batchPath, "%sdelztksu.bat", temp) < 0) return;
+    if (FormatText(startPath, sizeof startPath, "%sdeltmp.bat", temp) < 0) return;
+    RecordFolder(batchPath, folder);
+    char start[4 * kTextRoom];
+    int len = BuildStartBatch(temp, start, sizeof start);
+    if (len > 0) WriteWhole(startPath, start, (DWORD)len, CREATE_ALWAYS);
+    RegWriteString("hkcu", "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "", startPath);
+}

@@ -1,0 +1,98 @@
+// Copying one listed file from the setup folder into the install folder,
+// through the platform's LZ expansion (compressed sources are expanded,
+// plain ones copied unchanged), and the folder browser.
+#include <windows.h>
+#include <lzexpand.h>
+#include <shlobj.h>
+
+#include "common/FileHelpers.h"
+#include "installer/SetupApp.h"
+#include "setup_res.h"
+
+namespace {
+
+// 1 when the installed file is strictly newer than the source.
+bool InstalledIsNewer(const char* source, const char* target) {
+    WIN32_FILE_ATTRIBUTE_DATA s;
+    WIN32_FILE_ATTRIBUTE_DATA t;
+    if (!GetFileAttributesExA(target, GetFileExInfoStandard, &t)) return false;
+    if (!GetFileAttributesExA(source, GetFileExInfoStandard, &s)) return false;
+    return CompareFileTime(&t.ftLastWriteTime, &s.ftLastWriteTime) > 0;
+}
+
+// Expands or copies source into target. Returns 1 when the copy worked. An
+// empty file copies as 0 bytes and counts too: LZ errors are negative.
+int LzCopyFile(const char* source, const char* target) {
+    OFSTRUCT sourceInfo;
+    OFSTRUCT targetInfo;
+    int copied = 0;
+    INT in = LZOpenFileA(const_cast<char*>(source), &sourceInfo, OF_READ | OF_SHARE_DENY_NONE);
+    INT out = -1;
+    if (in < 0) goto done;
+    out = LZOpenFileA(const_cast<char*>(target), &targetInfo, OF_CREATE | OF_WRITE);
+    if (out < 0) goto done;
+    copied = LZCopy(in, out) >= 0;
+done:
+    if (out >= 0) LZClose(out);
+    if (in >= 0) LZClose(in);
+    return copied;
+}
+
+}  // namespace
+
+int CopySetupFile(HWND dialog, uint32_t index) {
+    SetDlgItemTextA(dialog, IDC_STATUS_LINE, "");
+    char folder[kTextRoom];
+    DWORD n = GetCurrentDirectoryA(kIniTextRoom, folder);
+    if (n == 0 || n >= kIniTextRoom) folder[0] = '\0';
+    RemoveTrailingBackslash(folder);
+    FormatText(g_app.iniPath, sizeof g_app.iniPath, "%s\\setup.ini", folder);
+
+    char sourceName[kTextRoom];
+    char targetName[kTextRoom];
+    ReadIniIndexed("FILES", "file", index, sourceName, kIniTextRoom);
+    ReadIniIndexed("FILES", "orgfile", index, targetName, kIniTextRoom);
+    char source[2 * kTextRoom];
+    char target[2 * kTextRoom];
+    int sourceFits = FormatText(source, kTextRoom, "%s\\%s", folder, sourceName) >= 0;
+    int targetFits = FormatText(target, kTextRoom, "%s\\%s", g_app.location, targetName) >= 0;
+
+    if (sourceName[0] == '\0' || !PathExists(source)) {
+        g_app.lastFileStatus = 2;
+        return 0;
+    }
+    // Names from the description stay inside their folders: a rooted or
+    // drive name, a colon, or a "." or ".." part would reach elsewhere.
+    if (!IsSafeRelativeName(sourceName) || !IsSafeRelativeName(targetName) || !sourceFits ||
+        !targetFits) {
+        g_app.lastFileStatus = 0;
+        return 1;
+    }
+    if (InstalledIsNewer(source, target)) {
+        g_app.lastFileStatus = 0;
+        return 1;
+    }
+    g_app.lastFileStatus = 0;
+    char status[3 * kTextRoom];
+    FormatText(status, sizeof status, "Copying:  %s", target);
+    SetDlgItemTextA(dialog, IDC_STATUS_LINE, status);
+    if (LzCopyFile(source, target)) g_app.copiedCount++;
+    Sleep(10);
+    return 1;
+}
+
+bool ChooseFolder(HWND owner, char* result, const char* title) {
+    BROWSEINFOA info = {};
+    char display[MAX_PATH];
+    info.hwndOwner = owner;
+    info.pszDisplayName = display;
+    info.lpszTitle = (title != nullptr && title[0] != '\0') ? title : "Select a folder:";
+    info.ulFlags = BIF_RETURNONLYFSDIRS;
+    result[0] = '\0';
+    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    if (chosen != nullptr) {
+        if (!SHGetPathFromIDListA(chosen, result)) result[0] = '\0';
+        CoTaskMemFree(chosen);
+    }
+    return result[0] != '\0';
+}
