@@ -178,7 +178,7 @@ def pic_cogs(cv):
         gear(cv, 6.2, 10, 5.6, 8, GREY)
         gear(cv, 11.8, 4.5, 4.4, 6, GOLD, 0.28)
     else:
-        gear(cv, 8, 8, 7.8, 8, GREY, 0.3)
+        gear(cv, 8, 8, 7.2, 8, GREY, 0.3)
 
 
 def pic_lnk(cv):
