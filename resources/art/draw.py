@@ -3,6 +3,7 @@
 
     python3 draw.py [output folder]      (default: the folder of this script)
     python3 draw.py --check [folder]     (are the files there current and sound?)
+    ./sheet.sh                           (contact sheet docs/art.png, to look at them)
 
 The pictures share one small palette and one drawing style: flat colours,
 one-pixel dark outlines, documents as a page with a folded corner and
@@ -524,11 +525,9 @@ def check(folder):
             print("%s: differs from draw.py's output; run draw.py and commit" % name)
             problems += 1
         sizes = describe(name, data)
-        if name.endswith(".ico") and name not in REQUIRED:
-            want = [s for s in ((16, 16), (32, 32), (48, 48)) if s in [(w, h) for w, h, _, _ in sizes]]
-            if want[:2] != [(16, 16), (32, 32)]:
-                print("%s: needs 16 and 32 pixel images, has %s" % (name, sizes))
-                problems += 1
+        if name.endswith(".ico") and [s[:2] for s in sizes[:2]] != [(16, 16), (32, 32)]:
+            print("%s: needs 16 and 32 pixel images first, has %s" % (name, sizes))
+            problems += 1
         if name in REQUIRED and sizes != REQUIRED[name]:
             print("%s: holds %s, needs %s" % (name, sizes, REQUIRED[name]))
             problems += 1
