@@ -57,16 +57,22 @@ int CopySetupFile(HWND dialog, uint32_t index) {
     int sourceFits = FormatText(source, kTextRoom, "%s\\%s", folder, sourceName) >= 0;
     int targetFits = FormatText(target, kTextRoom, "%s\\%s", g_app.location, targetName) >= 0;
 
-    if (sourceName[0] == '\0' || !PathExists(source)) {
+    // A missing entry is a missing file.
+    if (sourceName[0] == '\0') {
         g_app.lastFileStatus = 2;
         return 0;
     }
     // Names from the description stay inside their folders: a rooted or
-    // drive name, a colon, or a "." or ".." part would reach elsewhere.
+    // drive name, a colon, or a "." or ".." part would reach elsewhere. Such
+    // a file is not copied (nor looked for).
     if (!IsSafeRelativeName(sourceName) || !IsSafeRelativeName(targetName) || !sourceFits ||
         !targetFits) {
         g_app.lastFileStatus = 0;
         return 1;
+    }
+    if (!PathExists(source)) {
+        g_app.lastFileStatus = 2;
+        return 0;
     }
     if (InstalledIsNewer(source, target)) {
         g_app.lastFileStatus = 0;

@@ -14,3 +14,7 @@ if(WIN32)
   zs_gui_test(installer_install_gui_test SOURCES gui/installer_install_test.cpp
               LIBS installer_gui_fixture installer_text DEPENDS setup ztkreg)
 endif()
+if(WIN32)
+  zs_gui_test(installer_failure_gui_test SOURCES gui/installer_failure_test.cpp
+              LIBS installer_gui_fixture installer_text DEPENDS setup ztkreg)
+endif()
