@@ -1,0 +1,164 @@
+// qsp sfx ARCHIVE [-o OUT] [--folder TEXT] [--overwrite] [--setup] [--stub PATH]
+// Makes a self-extracting executable from an archive: the same bytes as the
+// builder's Create, with the trailer's default-folder text and flags
+// settable. The stub image comes from --stub, from beside this program, or
+// from the build tree that made it.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "common/FileHelpers.h"
+#include "stub/StubLocate.h"
+#include "stub/Trailer.h"
+
+namespace {
+
+struct SfxArguments {
+    const char* archive = nullptr;
+    const char* output = nullptr;
+    const char* stub = nullptr;
+    const char* folder = "none";
+    int overwrite = 0;
+    int setup = 0;
+};
+
+int Usage() {
+    fprintf(stderr,
+            "usage: qsp sfx ARCHIVE [-o OUT] [--folder TEXT] [--overwrite] [--setup] [--stub PATH]\n");
+    return 1;
+}
+
+int ParseArguments(int argc, char** argv, SfxArguments* a) {
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        int hasValue = i + 1 < argc;
+        if (strcmp(arg, "-o") == 0 && hasValue) {
+            a->output = argv[++i];
+        } else if (strcmp(arg, "--folder") == 0 && hasValue) {
+            a->folder = argv[++i];
+        } else if (strcmp(arg, "--stub") == 0 && hasValue) {
+            a->stub = argv[++i];
+        } else if (strcmp(arg, "--overwrite") == 0) {
+            a->overwrite = 1;
+        } else if (strcmp(arg, "--setup") == 0) {
+            a->setup = 1;
+        } else if (arg[0] == '-' && arg[1] != 0) {
+            return 0;
+        } else if (a->archive == nullptr) {
+            a->archive = arg;
+        } else {
+            return 0;
+        }
+    }
+    return a->archive != nullptr;
+}
+
+// This program's own folder, for a stub installed beside it.
+int OwnFolder(char* folder, size_t room) {
+#ifdef _WIN32
+    DWORD n = GetModuleFileNameA(0, folder, (DWORD)room);
+    if (n == 0 || n >= room) return 0;
+#else
+    ssize_t n = readlink("/proc/self/exe", folder, room - 1);
+    if (n <= 0) return 0;
+    folder[n] = 0;
+#endif
+    char* cut = strrchr(folder, kPathSeparator);
+    if (cut == nullptr) return 0;
+    *cut = 0;
+    return 1;
+}
+
+// Opens a stub source and leaves it at the stub image: a padded stub
+// (exactly the image) or a shipped builder (its own image, then the stub).
+FILE* OpenStub(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) return nullptr;
+    int64_t length = FileLength(file);
+    uint64_t offset = 0;
+    if (length == (int64_t)kBuilderImageSize + kStubImageSize) {
+        offset = kBuilderImageSize;
+    } else if (length != kStubImageSize) {
+        fclose(file);
+        return nullptr;
+    }
+    if (!SeekFile(file, offset)) {
+        fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+FILE* FindStub(const SfxArguments& a, char* used, size_t room) {
+    if (a.stub) {
+        snprintf(used, room, "%s", a.stub);
+        return OpenStub(a.stub);
+    }
+    char folder[kPathRoom];
+    if (OwnFolder(folder, sizeof folder)) {
+        snprintf(used, room, "%s%cHatch.exe", folder, kPathSeparator);
+        if (FILE* file = OpenStub(used)) return file;
+    }
+    for (int i = 0; const char* place = SfxStubCandidate(i); i++) {
+        snprintf(used, room, "%s", place);
+        if (FILE* file = OpenStub(place)) return file;
+    }
+    snprintf(used, room, "Hatch.exe");
+    return nullptr;
+}
+
+}  // namespace
+
+int SfxCommand(int argc, char** argv) {
+    SfxArguments a;
+    if (!ParseArguments(argc, argv, &a)) return Usage();
+    if (strlen(a.folder) > kFolderTextMax) {
+        fprintf(stderr, "qsp sfx: the folder text is longer than %d characters\n", kFolderTextMax);
+        return 1;
+    }
+    char output[kPathRoom];
+    if (a.output) {
+        snprintf(output, sizeof output, "%s", a.output);
+    } else if (!SfxOutputName(a.archive, output, sizeof output)) {
+        fprintf(stderr, "qsp sfx: the output name for %s is too long\n", a.archive);
+        return 1;
+    }
+    char stubPath[kPathRoom * 2];
+    char temp[kPathRoom + 8];
+    snprintf(temp, sizeof temp, "%s.~sfx", output);
+    FILE* stub = FindStub(a, stubPath, sizeof stubPath);
+    FILE* archive = fopen(a.archive, "rb");
+    FILE* out = nullptr;
+    int status = 2;
+    int result = kSfxWriteFailed;
+    if (stub == nullptr) {
+        fprintf(stderr, "qsp sfx: no stub image at %s (give one with --stub)\n", stubPath);
+    } else if (archive == nullptr) {
+        fprintf(stderr, "qsp sfx: cannot open %s\n", a.archive);
+    } else if ((out = CreateNewFile(temp)) == nullptr) {
+        fprintf(stderr, "qsp sfx: cannot create %s\n", temp);
+    } else {
+        SfxOptions options = {a.folder, a.overwrite, a.setup};
+        result = WriteSelfExtractor(out, stub, archive, &options);
+        if (fclose(out) != 0 && result == kSfxOk) result = kSfxWriteFailed;
+        if (result == kSfxOk && !ReplaceFileAtomically(temp, output)) result = kSfxWriteFailed;
+        if (result == kSfxOk) {
+            status = 0;
+            printf("%s\n", output);
+        } else {
+            (void)DeletePath(temp);
+            fprintf(stderr, "qsp sfx: %s\n",
+                    result == kSfxArchiveRead ? "cannot read the archive"
+                    : result == kSfxStubShort ? "the stub image is cut short"
+                                              : "cannot write the output");
+        }
+    }
+    if (stub) fclose(stub);
+    if (archive) fclose(archive);
+    return status;
+}
