@@ -43,12 +43,19 @@ struct App {
     }
 };
 
-// Starts Quasp with the command-line tail and waits for its main window.
-inline App Start(const std::string& tail, const char* folder = nullptr) {
+// Starts Quasp with the command-line tail, without waiting for a window
+// (for starts that end by themselves or ask first).
+inline App Launch(const std::string& tail, const char* folder = nullptr) {
     App app;
     std::string line = "\"" + ProgramPath() + "\"";
     if (!tail.empty()) line += " " + tail;
     app.process = gui::Launch(line, folder);
+    return app;
+}
+
+// Starts Quasp with the command-line tail and waits for its main window.
+inline App Start(const std::string& tail, const char* folder = nullptr) {
+    App app = Launch(tail, folder);
     app.window = gui::WaitWindow("Quasp", nullptr, gui::kWaitMs, app.process.id);
     if (app.window) {
         app.list = GetDlgItem(app.window, kListId);
