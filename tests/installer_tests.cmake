@@ -18,3 +18,11 @@ if(WIN32)
   zs_gui_test(installer_failure_gui_test SOURCES gui/installer_failure_test.cpp
               LIBS installer_gui_fixture installer_text DEPENDS setup ztkreg)
 endif()
+
+# The registry tool as a program, under Wine.
+if(WIN32)
+  zs_test(ztkreg_tool_test SOURCES ztkreg_tool_test.cpp)
+  target_compile_definitions(ztkreg_tool_test PRIVATE
+      ZTKREG_EXE="${ZS_HOST_PREFIX}$<TARGET_FILE:ztkreg>")
+  add_dependencies(ztkreg_tool_test ztkreg)
+endif()

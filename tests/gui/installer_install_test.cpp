@@ -140,6 +140,16 @@ TEST(InstallerGui, FullInstallThenUninstallFromItsShortcut) {
     std::string value;
     EXPECT_TRUE(inst::ReadRegString(HKEY_CLASSES_ROOT, kName, "", &value));
     EXPECT_EQ(value, shortTarget);
+    // The record lasts across restarts: a lasting subkey cannot be made
+    // below a volatile key.
+    HKEY lasting;
+    DWORD disposition;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, (std::string(kName) + "\\Lasting").c_str(), 0,
+                              nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &lasting,
+                              &disposition),
+              ERROR_SUCCESS);
+    RegCloseKey(lasting);
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, (std::string(kName) + "\\Lasting").c_str());
     std::string d = Doubled(shortTarget);
     EXPECT_EQ(gui::ReadFile(target + "\\Setup.reg"),
               "REGEDIT4\r\n\r\n"
