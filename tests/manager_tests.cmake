@@ -6,4 +6,5 @@ zs_test(manager_text_test SOURCES manager_text_test.cpp
 if(WIN32 AND TARGET Quasp)
   zs_gui_test(quasp_list_test SOURCES gui/quasp_list_test.cpp DEPENDS Quasp)
   zs_gui_test(quasp_commandline_test SOURCES gui/quasp_commandline_test.cpp DEPENDS Quasp)
+  zs_gui_test(quasp_expand_test SOURCES gui/quasp_expand_test.cpp DEPENDS Quasp)
 endif()

@@ -210,9 +210,4 @@ inline void ClickColumn(HWND list, int column) {
     SendMessageA(header, WM_LBUTTONUP, 0, at);
 }
 
-// A menu item's check mark in the program's menu.
-inline bool MenuChecked(HWND window, int id) {
-    return (GetMenuState(GetMenu(window), id, MF_BYCOMMAND) & MF_CHECKED) != 0;
-}
-
 }  // namespace quasp

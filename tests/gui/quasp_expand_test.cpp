@@ -1,0 +1,202 @@
+// Expanding from Quasp's Expand dialog: with and without stored paths, with
+// a pattern, the "Overwrite?" question with its relabelled third button and
+// each answer, and commands refused while the question is open.
+#include "tests/gui/quasp_fixture.h"
+
+namespace {
+
+using quasp::Entry;
+
+class QuaspExpand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        quasp::ResetRegistry();
+        folder = gui::ScratchFolder("quasp_expand");
+        archive = folder + "\\pack.qsp";
+    }
+    void TearDown() override { quasp::ResetRegistry(); }
+
+    // Opens the Expand dialog and starts it with these fields.
+    void StartExpand(quasp::App& app, const std::string& dest, const std::string& pattern,
+                     bool withPaths) {
+        gui::Command(app.window, 40001);
+        HWND dialog = gui::WaitDialog("Quasp - Decompress Files", 3003);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(archive, gui::GetItemText(dialog, 3005));
+        gui::SetItemText(dialog, 3003, dest);
+        gui::SetItemText(dialog, 1000, pattern);
+        gui::SetChecked(dialog, 6806, withPaths);
+        gui::Click(dialog, IDOK);
+        ASSERT_TRUE(gui::WaitGone(dialog));
+    }
+
+    // Waits for the overwrite question, checks it, and answers it.
+    void AnswerOverwrite(const std::string& target, int button) {
+        HWND box = gui::WaitMessageBox("Overwrite?");
+        ASSERT_TRUE(box) << target;
+        EXPECT_EQ("The file " + target + " already exists.\nDo you want to overwrite it?",
+                  gui::MessageText(box));
+        EXPECT_TRUE(gui::WaitUntil([&] { return gui::GetItemText(box, IDCANCEL) == "Yes to &All"; }));
+        gui::Answer(box, button);
+        ASSERT_TRUE(gui::WaitGone(box));
+    }
+
+    std::string folder;
+    std::string archive;
+};
+
+const uint64_t kWhen = quasp::LocalTime(2004, 2, 29, 16, 45);
+
+TEST_F(QuaspExpand, WithPathsThenWithoutPathsAndAPattern) {
+    std::vector<Entry> entries = {
+        {"d1\\a.txt", "one", 0x20, kWhen},
+        {"d2\\a.txt", "two", 0x21, kWhen},
+        {"sub\\b.TXT", "bee", 0x20, kWhen},
+        {"c.txt.bak", "cee", 0x20, kWhen},
+        {"zero.txt", "", 0x20, kWhen, true},  // no data at all: passed over
+    };
+    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes(entries)));
+    quasp::App app = quasp::Start(archive);
+    quasp::Guard guard{app};
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 5; }));
+
+    std::string all = folder + "\\all\\deeper";
+    StartExpand(app, all, "*.*", true);
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::FileExists(all + "\\c.txt.bak"); }));
+    EXPECT_EQ("one", gui::ReadFile(all + "\\d1\\a.txt"));
+    EXPECT_EQ("two", gui::ReadFile(all + "\\d2\\a.txt"));
+    EXPECT_EQ("bee", gui::ReadFile(all + "\\sub\\b.TXT"));
+    EXPECT_EQ(kWhen, quasp::WriteTimeOf(all + "\\sub\\b.TXT"));
+    EXPECT_EQ(0x21u, GetFileAttributesA((all + "\\d2\\a.txt").c_str()));
+    EXPECT_FALSE(gui::FileExists(all + "\\zero.txt"));
+
+    // Without paths both a.txt go to the same place: the second one asks.
+    std::string flat = folder + "\\flat";
+    StartExpand(app, flat, "*.txt", false);
+    AnswerOverwrite(flat + "\\a.txt", IDYES);
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::FileExists(flat + "\\b.TXT"); }));
+    EXPECT_TRUE(gui::WaitUntil([&] { return app.Status(0) == "Quasp"; }));
+    EXPECT_EQ("two", gui::ReadFile(flat + "\\a.txt"));
+    EXPECT_FALSE(gui::FileExists(flat + "\\c.txt.bak"));
+    EXPECT_FALSE(gui::FileExists(flat + "\\d1"));
+    // The dialog's check box became the option: saving now writes it off.
+    gui::Command(app.window, 40010);
+    EXPECT_TRUE(gui::WaitUntil([&] { return quasp::Setting("bExtractWithPath") == "0"; }));
+    SetFileAttributesA((all + "\\d2\\a.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesA((flat + "\\a.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
+TEST_F(QuaspExpand, RefusesAMissingPatternOrAnImpossibleFolder) {
+    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes({{"a.txt", "a", 0x20, kWhen}})));
+    ASSERT_TRUE(gui::WriteFile(folder + "\\file", "in the way"));
+    quasp::App app = quasp::Start(archive);
+    quasp::Guard guard{app};
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 1; }));
+    gui::Command(app.window, 40001);
+    HWND dialog = gui::WaitDialog("Quasp - Decompress Files", 3003);
+    ASSERT_TRUE(dialog);
+    struct {
+        std::string dest, pattern;
+    } refused[] = {{folder + "\\out", ""}, {folder + "\\file\\below", "*.*"}, {"", "*.*"}};
+    for (auto& c : refused) {
+        SCOPED_TRACE(c.dest + " / " + c.pattern);
+        gui::SetItemText(dialog, 3003, c.dest);
+        gui::SetItemText(dialog, 1000, c.pattern);
+        gui::Click(dialog, IDOK);
+        HWND box = gui::WaitMessageBox("Quasp");
+        ASSERT_TRUE(box);
+        EXPECT_EQ("Please be sure to choose a valid location\nand file(s) to extract before continuing.",
+                  gui::MessageText(box));
+        gui::Answer(box, IDOK);
+        ASSERT_TRUE(gui::WaitGone(box));
+        EXPECT_TRUE(IsWindowVisible(dialog));
+    }
+    // The first refusal still made its folder: Start creates it at once.
+    EXPECT_TRUE(gui::FileExists(folder + "\\out"));
+    gui::Click(dialog, IDCANCEL);
+    ASSERT_TRUE(gui::WaitGone(dialog));
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
+struct AnswerCase {
+    const char* name;
+    std::vector<int> answers;     // one per question, in order
+    const char* f;                // f.txt afterwards
+    const char* g;                // g.txt afterwards
+};
+
+TEST_F(QuaspExpand, EachOverwriteAnswerWorks) {
+    std::vector<Entry> entries = {
+        {"x\\f.txt", "x", 0x20, kWhen},
+        {"y\\f.txt", "y", 0x20, kWhen},
+        {"z\\f.txt", "z", 0x20, kWhen},
+        {"g.txt", "new g", 0x21, kWhen},
+    };
+    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes(entries)));
+    AnswerCase cases[] = {
+        {"no to all", {IDNO, IDNO, IDNO, IDNO}, "old f", "old g"},
+        {"mixed", {IDNO, IDYES, IDNO, IDYES}, "y", "new g"},
+        // The third button, shown as "Yes to &All", ends the questions.
+        {"yes to all", {IDCANCEL}, "z", "new g"},
+    };
+    for (const AnswerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dest = folder + "\\" + c.name;
+        CreateDirectoryA(dest.c_str(), nullptr);
+        ASSERT_TRUE(gui::WriteFile(dest + "\\f.txt", "old f"));
+        ASSERT_TRUE(gui::WriteFile(dest + "\\g.txt", "old g"));
+        // A read-only file in the way is still replaced after Yes.
+        SetFileAttributesA((dest + "\\g.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+        quasp::App app = quasp::Start(archive);
+        quasp::Guard guard{app};
+        ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 4; }));
+        StartExpand(app, dest, "*.*", false);
+        for (size_t i = 0; i < c.answers.size(); ++i) {
+            AnswerOverwrite(dest + (i < 3 ? "\\f.txt" : "\\g.txt"), c.answers[i]);
+        }
+        ASSERT_TRUE(gui::WaitUntil([&] { return app.Status(0) == "Quasp"; }));
+        EXPECT_EQ(nullptr, FindWindowA("#32770", "Overwrite?"));
+        EXPECT_EQ(c.f, gui::ReadFile(dest + "\\f.txt"));
+        EXPECT_EQ(c.g, gui::ReadFile(dest + "\\g.txt"));
+        // Replaced or kept, g.txt is read-only again: stored 0x21 or as it was.
+        DWORD attributes = GetFileAttributesA((dest + "\\g.txt").c_str());
+        EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
+        if (std::string(c.g) == "new g") EXPECT_EQ(0x21u, attributes);
+        SetFileAttributesA((dest + "\\g.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(0, quasp::Close(app));
+    }
+}
+
+TEST_F(QuaspExpand, CommandsAreRefusedWhileTheQuestionIsOpen) {
+    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes({{"f.txt", "new", 0x20, kWhen}})));
+    std::string dest = folder + "\\out";
+    CreateDirectoryA(dest.c_str(), nullptr);
+    ASSERT_TRUE(gui::WriteFile(dest + "\\f.txt", "old"));
+    quasp::App app = quasp::Start(archive);
+    quasp::Guard guard{app};
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 1; }));
+    StartExpand(app, dest, "*.*", false);
+    HWND box = gui::WaitMessageBox("Overwrite?");
+    ASSERT_TRUE(box);
+
+    // Close Archive and Open are ignored; closing the window saves the
+    // settings but the program stays until the operation is over.
+    gui::Command(app.window, 40011);
+    gui::Command(app.window, 401);
+    PostMessageA(app.window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(gui::WaitUntil([&] { return quasp::Setting("Installed") == "1"; }));
+    EXPECT_EQ(nullptr, FindWindowA("#32770", "Open File:"));
+    EXPECT_EQ("Quasp - " + archive, app.Caption());
+    EXPECT_EQ(1, gui::ListCount(app.list));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(app.process.handle, 200));
+
+    gui::Answer(box, IDYES);
+    ASSERT_TRUE(gui::WaitGone(box));
+    ASSERT_TRUE(gui::WaitUntil([&] { return app.Status(0) == "Quasp"; }));
+    EXPECT_EQ("new", gui::ReadFile(dest + "\\f.txt"));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(app.process.handle, 200));
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
+}  // namespace
