@@ -16,8 +16,11 @@ if(WIN32)
               LIBS installer_gui_fixture installer_text DEPENDS setup ztkreg)
 endif()
 if(WIN32)
+  add_executable(installer_slow_tool gui/installer_slow_tool.cpp)
   zs_gui_test(installer_failure_gui_test SOURCES gui/installer_failure_test.cpp
-              LIBS installer_gui_fixture installer_text DEPENDS setup ztkreg)
+              LIBS installer_gui_fixture installer_text DEPENDS setup ztkreg installer_slow_tool)
+  target_compile_definitions(installer_failure_gui_test PRIVATE
+      SLOW_TOOL_EXE="${ZS_HOST_PREFIX}$<TARGET_FILE:installer_slow_tool>")
 endif()
 
 # The registry tool as a program, under Wine.

@@ -335,4 +335,41 @@ TEST(InstallerGuiFailure, DeleteModeInstallCleansTheSetupFolderOnce) {
     Forget(run, name);
 }
 
+// The registry tool is started with quoted paths and waited for a bounded
+// time; one that takes too long is left running and the installation
+// completes without it.
+TEST(InstallerGuiFailure, SlowRegistryToolIsWaitedForThenLeftRunning) {
+    const char* name = "ZsTest Slow";
+    inst::SetupFiles files;
+    files.ini = Ini(name, "C:\\Slow", 0, "", "reg_lines=1\r\n[REGISTRY]\r\nline1=[HKCU\\Software\\ZsSlow]\r\n");
+    files.withTool = false;
+    files.files = {{"ztkreg.exe", gui::ReadFile(SLOW_TOOL_EXE)}};
+    ASSERT_FALSE(files.files[0].second.empty());
+    DWORD started = GetTickCount();
+    SetupRun run = StartAndConfirm("slow", name, files);
+    ASSERT_NE(run.main, nullptr);
+    HWND done = gui::WaitMessageBox("Setup Complete", 40000);
+    ASSERT_NE(done, nullptr);
+    DWORD waited = GetTickCount() - started;
+    EXPECT_GE(waited, 9000u);
+    EXPECT_LT(waited, 40000u);
+    gui::Answer(done, IDOK);
+    EXPECT_EQ(gui::WaitExit(run.process), 0);
+
+    std::string location = inst::ShortPath(run.target);
+    std::string note = gui::ReadFile(run.target + "\\toolrun.txt");
+    size_t newline = note.find('\n');
+    ASSERT_NE(newline, std::string::npos) << note;
+    EXPECT_EQ(note.substr(newline + 1),
+              "\"" + location + "\\ztkreg.exe\" \"" + location + "\\setup.reg\"");
+    HANDLE tool = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE,
+                              (DWORD)std::stoul(note.substr(0, newline)));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(WaitForSingleObject(tool, 0), (DWORD)WAIT_TIMEOUT);  // still running
+    TerminateProcess(tool, 0);
+    WaitForSingleObject(tool, 5000);
+    CloseHandle(tool);
+    Forget(run, name);
+}
+
 }  // namespace
