@@ -51,6 +51,11 @@ int IniFindString(const char* text, size_t len, const char* section, const char*
     dest[0] = '\0';
     int inSection = 0;
     size_t pos = 0;
+    // Editors that save UTF-8 may put a byte-order mark before the first
+    // section name.
+    if (len >= 3 && (unsigned char)text[0] == 0xEF && (unsigned char)text[1] == 0xBB &&
+        (unsigned char)text[2] == 0xBF)
+        pos = 3;
     while (pos < len) {
         size_t end = pos;
         while (end < len && text[end] != '\n') end++;

@@ -3,8 +3,9 @@
 // "key=value" hold values; section and key names match without regard to
 // case, blanks around names and values are dropped, and a value enclosed in
 // a matching pair of double or single quotes loses that pair. Lines starting
-// with ';' are comments. The first matching key of the first section of that
-// name that holds it wins. A missing file, section or key gives the default.
+// with ';' are comments; a UTF-8 byte-order mark at the start is skipped.
+// The first matching key in the sections of that name wins. A missing file,
+// section or key gives the default.
 // Portable: the same reader serves the Windows program and the native tests.
 #pragma once
 #include <stddef.h>

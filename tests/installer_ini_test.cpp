@@ -55,6 +55,13 @@ TEST(InstallerIni, MissingSectionOrKeyGivesEmptyAndZero) {
     EXPECT_EQ(Find("DEFAULT_LOCATION", "name"), "");
 }
 
+TEST(InstallerIni, ByteOrderMarkBeforeTheFirstSection) {
+    const char text[] = "\xEF\xBB\xBF[APPNAME]\r\nname=Zent\r\n";
+    char dest[16];
+    EXPECT_EQ(IniFindString(text, strlen(text), "APPNAME", "name", dest, sizeof dest), 1);
+    EXPECT_STREQ(dest, "Zent");
+}
+
 TEST(InstallerIni, ValuesAreCutToTheirBuffer) {
     std::string text = "[FILES]\nfile1=" + std::string(300, 'a') + "\n";
     char dest[260];
