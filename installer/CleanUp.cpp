@@ -53,34 +53,33 @@ bool WriteWhole(const char* path, const char* bytes, DWORD n, DWORD disposition)
 }
 
 // Adds the folder's lines to an existing "delztksu.bat", keeping every line
-// already in it, or writes a fresh one.
+// already in it, or writes a fresh one when there is none. A file that is
+// there but cannot be read and rewritten is left as it is.
 void RecordFolder(const char* batchPath, const char* folder) {
     char* old = nullptr;
     char* updated = nullptr;
     size_t updatedLen = 0;
     HANDLE file = INVALID_HANDLE_VALUE;
-    if (PathExists(batchPath)) {
-        file = CreateFileA(batchPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    }
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD size = GetFileSize(file, nullptr);
-        DWORD got = 0;
-        old = (char*)malloc(size == INVALID_FILE_SIZE ? 1 : (size_t)size + 1);
-        if (old == nullptr || size == INVALID_FILE_SIZE ||
-            !ReadFile(file, old, size, &got, nullptr) || got != size)
-            goto done;
-        updated = UpdateRemovalBatch(old, got, folder, &updatedLen);
-        if (updated == nullptr) goto done;
-        DWORD written = 0;
-        SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-        if (WriteFile(file, updated, (DWORD)updatedLen, &written, nullptr))
-            SetEndOfFile(file);
-    } else {
+    DWORD size = 0;
+    DWORD got = 0;
+    DWORD written = 0;
+    if (!PathExists(batchPath)) {
         char fresh[4 * kTextRoom];
         int n = BuildRemovalBatch(folder, fresh, sizeof fresh);
         if (n > 0) WriteWhole(batchPath, fresh, (DWORD)n, CREATE_ALWAYS);
+        return;
     }
+    file = CreateFileA(batchPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) goto done;
+    size = GetFileSize(file, nullptr);
+    if (size == INVALID_FILE_SIZE) goto done;
+    old = (char*)malloc((size_t)size + 1);
+    if (old == nullptr || !ReadFile(file, old, size, &got, nullptr) || got != size) goto done;
+    updated = UpdateRemovalBatch(old, got, folder, &updatedLen);
+    if (updated == nullptr) goto done;
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    if (WriteFile(file, updated, (DWORD)updatedLen, &written, nullptr)) SetEndOfFile(file);
 done:
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     free(old);

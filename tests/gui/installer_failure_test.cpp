@@ -4,6 +4,8 @@
 // a setup folder in "-delete" mode.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <string>
 
 #include "installer/RemovalBatch.h"
@@ -318,6 +320,11 @@ TEST(InstallerGuiFailure, DeleteModeInstallCleansTheSetupFolderOnce) {
                     "file3=setup.exe\r\norgfile3=setup.exe\r\n",
                     "[RESTART]\r\nRecommendRestart=1\r\n");
     files.files = {{"a.txt", "a"}, {"oemsetup.bmp", "not a picture"}, {"help.gid", "g"}};
+    // An earlier clean-up not yet carried out: its lines stay behind the new ones.
+    char older[1024];
+    int olderLen = BuildRemovalBatch("C:\\Older 100%", older, sizeof older);
+    ASSERT_GT(olderLen, 0);
+    ASSERT_TRUE(gui::WriteFile(inst::TempFolder() + "delztksu.bat", std::string(older, olderLen)));
     SetupRun run = StartAndConfirm("sfx", name, files, "-delete");
     ASSERT_NE(run.main, nullptr);
     inst::ExpectMessage("Setup Complete: Restart Computer?", "", IDCANCEL);
@@ -327,10 +334,11 @@ TEST(InstallerGuiFailure, DeleteModeInstallCleansTheSetupFolderOnce) {
     for (const char* gone : {"a.txt", "setup.ini", "ztkreg.exe", "oemsetup.bmp", "help.gid"})
         EXPECT_FALSE(gui::FileExists(run.folder + "\\" + gone)) << gone;
     EXPECT_TRUE(gui::FileExists(run.folder + "\\setup.exe"));
-    char expected[2048];
-    int n = BuildRemovalBatch(run.folder.c_str(), expected, sizeof expected);
-    ASSERT_GT(n, 0);
+    size_t n = 0;
+    char* expected = UpdateRemovalBatch(older, (size_t)olderLen, run.folder.c_str(), &n);
+    ASSERT_NE(expected, nullptr);
     EXPECT_EQ(gui::ReadFile(inst::TempFolder() + "delztksu.bat"), std::string(expected, n));
+    free(expected);
     inst::ForgetCleanUps();
     Forget(run, name);
 }
