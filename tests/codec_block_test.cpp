@@ -174,7 +174,7 @@ TEST(CodecBlock, CorpusFilesInPiecesAgreeAndRoundTrip)
         ++found;
         for (size_t at = 0; at < file.size(); at += kBlockSize) {
             SCOPED_TRACE(testing::Message() << name << " at " << at);
-            size_t len = file.size() - at < kBlockSize ? file.size() - at : kBlockSize;
+            size_t len = file.size() - at < kBlockSize ? file.size() - at : (size_t)kBlockSize;
             Bytes in(file.begin() + at, file.begin() + at + len);
             Bytes block = Compress(in);
             ASSERT_EQ(block, RefCompress(in));
@@ -256,8 +256,9 @@ TEST(CodecBlock, MutatedBlocksStayInBounds)
         uint32_t room = r.Below(2) ? (uint32_t)in.size() : 1 + r.Below(4000);
         bool ok = false;
         Bytes out = Decompress(block, room, &ok);
-        if (ok)
+        if (ok) {
             ASSERT_LE(out.size(), room);
+        }
     }
 }
 

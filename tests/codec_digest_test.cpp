@@ -31,7 +31,7 @@ Bytes StreamOf(const Bytes& data, bool* roundTrips)
     uint8_t back[kBlockSize];
     *roundTrips = true;
     for (size_t at = 0; at < data.size(); at += kBlockSize) {
-        size_t n = data.size() - at < kBlockSize ? data.size() - at : kBlockSize;
+        size_t n = data.size() - at < kBlockSize ? data.size() - at : (size_t)kBlockSize;
         uint16_t len = CompressBlock(data.data() + at, (uint16_t)n, block);
         stream.push_back((uint8_t)len);
         stream.push_back((uint8_t)(len >> 8));

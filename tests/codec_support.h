@@ -89,7 +89,8 @@ inline Bytes Mixed(size_t n, uint64_t seed)
         case 1: part = Runs(len, r.Next()); break;
         case 2: part = Text(len, r.Next()); break;
         case 3: {  // a period of 1..20 bytes
-            Bytes unit = RandomBytes(1 + r.Below(20), r.Next());
+            uint32_t period = 1 + r.Below(20);
+            Bytes unit = RandomBytes(period, r.Next());
             part = Repeat(unit, len / unit.size() + 1);
             break;
         }
@@ -103,7 +104,11 @@ inline Bytes Mixed(size_t n, uint64_t seed)
                 part[r.Below((uint32_t)part.size())] ^= 1;
             break;
         }
-        default: part.assign(10 + r.Below(20), (uint8_t)r.Below(3)); break;
+        default: {  // one draw per statement: argument order differs between compilers
+            uint32_t count = 10 + r.Below(20);
+            part.assign(count, (uint8_t)r.Below(3));
+            break;
+        }
         }
         for (size_t k = 0; k < part.size() && out.size() < n; ++k)
             out.push_back(part[k]);
