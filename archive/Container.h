@@ -34,3 +34,30 @@ void ArchiveWalkBegin(ArchiveWalk* walk, FILE* file, uint32_t base, uint32_t end
 // Returns 1 with *entry filled, 0 at the end: a short read, a name of 260
 // bytes or more, or data running past the end.
 int ArchiveWalkNext(ArchiveWalk* walk, ArchiveEntry* entry);
+
+// 1 when the file at `path` begins with "KQSP" or is empty (an empty file is
+// an empty archive); 0 for 1 to 3 bytes, another magic, or no such file.
+int IsArchiveFile(const char* path);
+
+// Reads the uncompressed total from the last 4 bytes of `file`. Returns 1,
+// or 0 when the file is shorter than 4 bytes or cannot be read.
+int ReadArchiveTotal(FILE* file, uint32_t* total);
+
+// Prepares `file` (opened for reading and writing) for appending entries:
+// a file shorter than 4 bytes is started anew with the magic and a total of
+// 0; otherwise the total is read from its last 4 bytes and the file is left 4
+// bytes before its end, so that the first new entry overwrites the old
+// total. Returns 1 with *total set, or 0 when the file cannot be read or
+// written.
+int ArchiveAppendBegin(FILE* file, uint32_t* total);
+
+// Writes an entry's header at the current position: attributes, time (high
+// half, low half), name length, name, data length. The caller then writes
+// exactly dataLength data bytes. Returns 1, or 0 when the name is 260 bytes
+// or longer (no reader would accept it) or a write fails.
+int WriteEntryHeader(FILE* file, uint32_t attributes, uint64_t time, const char* name,
+                     uint32_t dataLength);
+
+// Writes the total as 4 big-endian bytes at the current position; after the
+// last entry this makes it the archive's last 4 bytes. Returns 1, or 0.
+int WriteArchiveTotal(FILE* file, uint32_t total);

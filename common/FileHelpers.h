@@ -94,6 +94,12 @@ int IsLinkOrReparsePoint(const char* path);
 // removed.
 int DeletePath(const char* path);
 
+// Moves to an absolute offset (beyond 2 GB too). Returns 1, or 0.
+int SeekFile(FILE* file, uint64_t offset);
+
+// The length of an open file, its position unchanged; -1 on failure.
+int64_t FileLength(FILE* file);
+
 // Flushes `file` and cuts (or extends) it to `length` bytes; the position is
 // then undefined until the next SeekFile. Returns 1, or 0. The add undoes a
 // failed append with it.

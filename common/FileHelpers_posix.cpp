@@ -295,6 +295,16 @@ FILE* OpenShared(const char* path, const char* mode) {
     return fopen(path, mode);
 }
 
+int SeekFile(FILE* file, uint64_t offset) {
+    return fseeko(file, (off_t)offset, SEEK_SET) == 0 ? 1 : 0;
+}
+
+int64_t FileLength(FILE* file) {
+    struct stat st;
+    if (fflush(file) != 0 || fstat(fileno(file), &st) != 0) return -1;
+    return (int64_t)st.st_size;
+}
+
 static int SyncPath(const char* path, int flags) {
     int fd = open(path, flags | O_CLOEXEC);
     if (fd < 0) return 0;

@@ -248,6 +248,18 @@ FILE* OpenShared(const char* path, const char* mode) {
     return fopen(path, mode);
 }
 
+int SeekFile(FILE* file, uint64_t offset) {
+    return fseeko64(file, (off64_t)offset, SEEK_SET) == 0 ? 1 : 0;
+}
+
+int64_t FileLength(FILE* file) {
+    if (fflush(file) != 0) return -1;
+    LARGE_INTEGER size;
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    if (handle == INVALID_HANDLE_VALUE || !GetFileSizeEx(handle, &size)) return -1;
+    return (int64_t)size.QuadPart;
+}
+
 int ReplaceFileAtomically(const char* source, const char* target) {
     return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 1 : 0;
 }

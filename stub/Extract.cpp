@@ -9,7 +9,7 @@
 #include "archive/Container.h"
 #include "codec/Stream.h"
 #include "common/FileHelpers.h"
-#include "stub/StoredName.h"
+#include "archive/SafeName.h"
 
 namespace {
 
@@ -162,7 +162,7 @@ int SfxExtractAll(FILE* self, uint32_t fileSize, const SfxTrailer* trailer,
         char tempPath[kSfxPathRoom];
         if (entry.dataLength == 0) {
             // Nothing to write; the walk goes on at the next entry.
-        } else if (!StubNameIsSafe(entry.name) || !BuildTarget(dest, entry.name, target)) {
+        } else if (!IsSafeStoredName(entry.name) || !BuildTarget(dest, entry.name, target)) {
             result->skipped++;
         } else {
             memcpy(scratch, target, sizeof scratch);

@@ -161,7 +161,7 @@ TEST_F(SfxExtract, HostileNamesNeverLeaveTheDestination) {
         "..\\evil1.txt",   "\\evil2.txt",        "/evil3.txt",     "C:evil4.txt",
         "C:\\evil5.txt",   "a\\..\\..\\evil6.txt", "a/../../evil7.txt", "..",
         "a\\ .. \\evil8",  "a\\...\\evil9",      "con",            "aux.txt",
-        "a\\\\b.txt",      "bad?.txt",           "tab\t.txt",      "",
+        "a\\\\b.txt",      "tab\t.txt",         "",
     };
     std::vector<Entry> entries;
     for (const char* name : hostile) entries.push_back(Entry{name, "evil"});

@@ -1,0 +1,88 @@
+// A fresh, empty folder per test under the platform's temporary folder,
+// removed with everything in it when the test ends. Paths use the platform's
+// separator.
+#pragma once
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+#include <string>
+
+#include "common/FileHelpers.h"
+
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        static int counter = 0;
+        char temp[kPathRoom];
+        GetTempFolder(temp);
+        char name[kPathRoom];
+        snprintf(name, sizeof name, "%szs_test_%u_%d", temp, (unsigned)Clock(), ++counter);
+        path_ = name;
+        RemoveTree(path_);
+        char buffer[kPathRoom];
+        snprintf(buffer, sizeof buffer, "%s", path_.c_str());
+        CreateDirectoryPath(buffer);
+    }
+    ~ScratchFolder() { RemoveTree(path_); }
+
+    const std::string& path() const { return path_; }
+
+    // folder/name with the platform's separator; name may use '/' for
+    // subfolders.
+    std::string operator/(const std::string& name) const {
+        std::string joined = path_ + kPathSeparator + name;
+        for (char& c : joined) {
+            if (c == '/' || c == '\\') c = kPathSeparator;
+        }
+        return joined;
+    }
+
+    // Writes bytes into folder/name, making its folders.
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        std::string full = *this / name;
+        std::string folder = full.substr(0, full.rfind(kPathSeparator));
+        char buffer[kPathRoom];
+        snprintf(buffer, sizeof buffer, "%s", folder.c_str());
+        CreateDirectoryPath(buffer);
+        FILE* file = fopen(full.c_str(), "wb");
+        if (file != nullptr) {
+            fwrite(bytes.data(), 1, bytes.size(), file);
+            fclose(file);
+        }
+        return full;
+    }
+
+    static std::string Read(const std::string& path) {
+        std::string bytes;
+        FILE* file = fopen(path.c_str(), "rb");
+        if (file == nullptr) return "<missing>";
+        char piece[4096];
+        size_t got;
+        while ((got = fread(piece, 1, sizeof piece, file)) > 0) bytes.append(piece, got);
+        fclose(file);
+        return bytes;
+    }
+
+    static void RemoveTree(const std::string& path) {
+        FoundFile info;
+        if (!GetFileInfo(path.c_str(), &info)) return;
+        if (IsDirectoryAttributes(info.attributes & 0x37) && !IsLinkOrReparsePoint(path.c_str())) {
+            FindFiles(path.c_str(), "*", VisitRemove, (void*)&path);
+        }
+        SetAttributes(path.c_str(), kAttrArchive | (info.attributes & kAttrDirectory));
+        DeletePath(path.c_str());
+    }
+
+private:
+    static unsigned Clock() {
+        static unsigned seed = (unsigned)(size_t)&seed ^ (unsigned)time(nullptr);
+        return seed;
+    }
+    static int VisitRemove(void* context, const FoundFile* item) {
+        const std::string& folder = *(const std::string*)context;
+        RemoveTree(folder + kPathSeparator + item->name);
+        return 0;
+    }
+    std::string path_;
+};

@@ -1,0 +1,491 @@
+// The self-extractor end to end under the real programs: Kiln driven
+// through its dialog, the executables it makes driven through the stub's
+// dialog, the installer hand-off, damaged files, and libraries planted
+// beside the programs.
+#include <windows.h>
+#include <shlobj.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/gui/GuiDriver.h"
+#include "tests/sfx_fixture.h"
+
+using namespace sfxtest;
+
+namespace {
+
+std::string Win(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+const std::string kKiln = Win(ZS_BUILD_DIR "/builder/Kiln.exe");
+const std::string kHatch = Win(ZS_BUILD_DIR "/stub/Hatch.exe");
+const std::string kRecorder = Win(SFX_RECORD_EXE);
+const std::string kCanary = Win(SFX_CANARY_DLL);
+
+// Stub dialog controls.
+const int kAbout = 102, kFolder = 104, kBrowse = 105, kStatus = 107, kDecompress = 108;
+// Builder dialog controls.
+const int kPath = 104, kCreate = 106;
+
+const char kKilnCaption[] = "ZTK Self-Extractor Creator";
+const char kSummaryCaption[] = "ZTK Self-Extractor";
+
+const uint64_t kTime1 = 132000000000000000ull;
+const uint64_t kTime2 = 131500000010000000ull;
+
+std::string MakeFolder(const std::string& path) {
+    CreateDirectoryA(path.c_str(), nullptr);
+    return path;
+}
+
+// A self-extractor made of the built stub, an archive and a trailer.
+std::string WriteSfx(const std::string& path, const std::string& archive, const std::string& trailer) {
+    EXPECT_TRUE(gui::WriteFile(path, gui::ReadFile(kHatch) + archive + trailer));
+    return path;
+}
+
+struct Info {
+    bool exists = false;
+    DWORD attributes = 0;
+    uint64_t time = 0;
+};
+
+Info Stat(const std::string& path) {
+    Info info;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) {
+        info.exists = true;
+        info.attributes = data.dwFileAttributes;
+        info.time = ((uint64_t)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
+    }
+    return info;
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        std::string name = found.cFileName;
+        if (name != "." && name != "..") names.push_back(name);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+// One running stub and its dialog.
+struct Stub {
+    gui::Process process;
+    HWND dialog = nullptr;
+};
+
+Stub StartStub(const std::string& commandLine, const std::string& folder, const std::string& exeName) {
+    Stub stub;
+    stub.process = gui::Launch(commandLine, folder.c_str());
+    stub.dialog = gui::WaitDialog(("ZTK Self-extracting file - " + exeName).c_str(), kDecompress);
+    return stub;
+}
+
+// Answers the summary and waits for the end; returns the summary's text.
+std::string Summary(Stub& stub) {
+    HWND box = gui::WaitMessageBox(kSummaryCaption);
+    if (box == nullptr) return "<no summary>";
+    std::string text = gui::MessageText(box);
+    gui::Answer(box, IDOK);
+    EXPECT_EQ(gui::WaitExit(stub.process), 0);
+    return text;
+}
+
+// The text of the selected item of the folder browser's tree, read through
+// memory in the browser's process.
+std::string BrowserSelection(HWND browser, HANDLE process) {
+    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
+    HTREEITEM item = tree ? (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : nullptr;
+    if (item == nullptr) return "";
+    const size_t room = sizeof(TVITEMA) + MAX_PATH;
+    char* remote = (char*)VirtualAllocEx(process, nullptr, room, MEM_COMMIT, PAGE_READWRITE);
+    if (remote == nullptr) return "";
+    TVITEMA tv = {};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = remote + sizeof(TVITEMA);
+    tv.cchTextMax = MAX_PATH;
+    WriteProcessMemory(process, remote, &tv, sizeof tv, nullptr);
+    SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)remote);
+    char text[MAX_PATH] = "";
+    ReadProcessMemory(process, remote + sizeof(TVITEMA), text, sizeof text - 1, nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return text;
+}
+
+// Makes the folder browser select `folder` (BFFM_SETSELECTIONA with the
+// text in the browser's process), repeating until the tree shows it: the
+// browser fills its tree while it starts.
+void SelectInBrowser(HWND browser, DWORD processId, const std::string& folder) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
+    ASSERT_NE(process, nullptr);
+    void* remote = VirtualAllocEx(process, nullptr, folder.size() + 1, MEM_COMMIT, PAGE_READWRITE);
+    ASSERT_NE(remote, nullptr);
+    WriteProcessMemory(process, remote, folder.c_str(), folder.size() + 1, nullptr);
+    std::string leaf = folder.substr(folder.rfind('\\') + 1);
+    bool selected = false;
+    for (int attempt = 0; attempt < 10 && !selected; attempt++) {
+        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, (LPARAM)remote);
+        selected = gui::WaitUntil([&] { return BrowserSelection(browser, process) == leaf; }, 300);
+    }
+    EXPECT_TRUE(selected) << "the browser shows " << BrowserSelection(browser, process);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    CloseHandle(process);
+}
+
+std::string Pattern(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; i++) s[i] = (char)(i * 13 + i / 241);
+    return s;
+}
+
+// The builder's message boxes share their caption with its dialog, whose
+// unnamed icon has the message text's id: tell them apart by the dialog's
+// Create button.
+BOOL CALLBACK FindKilnMessage(HWND w, LPARAM out) {
+    char caption[64] = "", cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, caption, sizeof caption);
+    if (IsWindowVisible(w) && strcmp(cls, "#32770") == 0 && strcmp(caption, kKilnCaption) == 0 &&
+        GetDlgItem(w, 0xFFFF) && !GetDlgItem(w, kCreate)) {
+        *(HWND*)out = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitKilnMessage() {
+    HWND found = nullptr;
+    gui::WaitUntil([&] {
+        EnumWindows(FindKilnMessage, (LPARAM)&found);
+        return found != nullptr;
+    });
+    return found;
+}
+
+// Runs Kiln on an archive through its dialog; returns the message shown.
+std::string RunKiln(const std::string& kiln, const std::string& archivePath) {
+    gui::Process kilnProcess = gui::Launch("\"" + kiln + "\" " + archivePath);
+    HWND dialog = gui::WaitDialog(kKilnCaption, kCreate);
+    if (dialog == nullptr) {
+        gui::Kill(kilnProcess);
+        return "<no dialog>";
+    }
+    EXPECT_EQ(gui::GetItemText(dialog, kPath), archivePath);
+    gui::Click(dialog, kCreate);
+    HWND box = WaitKilnMessage();
+    std::string text = box ? gui::MessageText(box) : "<no message>";
+    if (box) gui::Answer(box, IDOK);
+    EXPECT_EQ(gui::WaitExit(kilnProcess), 0);
+    gui::Kill(kilnProcess);
+    return text;
+}
+
+}  // namespace
+
+TEST(SfxGui, KilnAndToolBuildTheSameFileWhichExtractsEverything) {
+    std::string scratch = gui::ScratchFolder("sfx_build");
+    Entry a{"a.txt", "hello", 0x20, kTime1};
+    Entry b{"dir\\sub\\b.bin", Pattern(70000), 0x21, kTime2};
+    Entry c{"dir\\c.txt", "see", 0x22, kTime1};
+    std::string archive = Archive({a, b, c});
+    std::string archivePath = scratch + "\\pack.qsp";
+    ASSERT_TRUE(gui::WriteFile(archivePath, archive));
+
+    std::string output = scratch + "\\pack.exe";
+    EXPECT_EQ(RunKiln(kKiln, archivePath), "The self-extracting file\n" + output + " was created.");
+    std::string built = gui::ReadFile(output);
+    ASSERT_EQ(built.size(), 45056 + archive.size() + 14);
+    EXPECT_TRUE(built == gui::ReadFile(kHatch) + archive + Trailer("none", 0, 0));
+    EXPECT_EQ(built.substr(built.size() - 14), std::string("none\0\0\0\x04\0\0\0\0\xB0\0", 14));
+
+#ifdef SFX_QSP_EXE
+    std::string toolOutput = scratch + "\\tool.exe";
+    gui::Process tool = gui::Launch("\"" + Win(SFX_QSP_EXE) + "\" sfx " + archivePath + " -o " + toolOutput);
+    EXPECT_EQ(gui::WaitExit(tool), 0);
+    EXPECT_TRUE(gui::ReadFile(toolOutput) == built) << "qsp sfx and Kiln differ";
+#endif
+
+    // Started unquoted from another folder: the folder box offers that folder.
+    std::string other = MakeFolder(scratch + "\\other");
+    std::string chosen = MakeFolder(scratch + "\\chosen");
+    Stub stub = StartStub(output, other, "pack.exe");
+    ASSERT_NE(stub.dialog, nullptr);
+    EXPECT_EQ(gui::GetItemText(stub.dialog, kFolder), other);
+
+    // Cancel in the browser keeps the folder; OK takes the chosen one.
+    gui::Click(stub.dialog, kBrowse);
+    HWND browser = gui::WaitDialog("Browse for Folder", IDOK);
+    ASSERT_NE(browser, nullptr);
+    gui::Answer(browser, IDCANCEL);
+    EXPECT_TRUE(gui::WaitGone(browser));
+    EXPECT_EQ(gui::GetItemText(stub.dialog, kFolder), other);
+    gui::Click(stub.dialog, kBrowse);
+    browser = gui::WaitDialog("Browse for Folder", IDOK);
+    ASSERT_NE(browser, nullptr);
+    SelectInBrowser(browser, stub.process.id, chosen);
+    gui::Answer(browser, IDOK);
+    EXPECT_TRUE(gui::WaitGone(browser));
+    EXPECT_EQ(gui::GetItemText(stub.dialog, kFolder), chosen);
+
+    gui::Click(stub.dialog, kDecompress);
+    EXPECT_EQ(Summary(stub), "3 files decompressed to " + chosen);
+    EXPECT_EQ(gui::ReadFile(chosen + "\\a.txt"), a.data);
+    EXPECT_TRUE(gui::ReadFile(chosen + "\\dir\\sub\\b.bin") == b.data);
+    EXPECT_EQ(gui::ReadFile(chosen + "\\dir\\c.txt"), c.data);
+    Info info = Stat(chosen + "\\dir\\sub\\b.bin");
+    EXPECT_EQ(info.time, kTime2);
+    EXPECT_EQ(info.attributes & 0x27, 0x21u);
+    info = Stat(chosen + "\\dir\\c.txt");
+    EXPECT_EQ(info.time, kTime1);
+    EXPECT_EQ(info.attributes & 0x27, 0x22u);
+    EXPECT_TRUE(Names(other).empty());
+    SetFileAttributesA((chosen + "\\dir\\sub\\b.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(SfxGui, NoKeepsTheExistingFileAndReadOnlyStaysReadOnly) {
+    std::string scratch = gui::ScratchFolder("sfx_overwrite");
+    std::string dest = MakeFolder(scratch + "\\dest");
+    ASSERT_TRUE(gui::WriteFile(dest + "\\keep.txt", "old"));
+    std::string sfx = WriteSfx(scratch + "\\two.exe",
+                               Archive({{"keep.txt", "new"}, {"ro.txt", "read only", 0x21, kTime1}}),
+                               Trailer("none", 0, 0));
+    // Quoted, with an argument after it, from the destination.
+    Stub stub = StartStub("\"" + sfx + "\" /ignored", dest, "two.exe");
+    ASSERT_NE(stub.dialog, nullptr);
+    EXPECT_EQ(gui::GetItemText(stub.dialog, kFolder), dest);
+    gui::Click(stub.dialog, kDecompress);
+    HWND question = gui::WaitMessageBox("Overwrite?");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(gui::MessageText(question),
+              "The file " + dest + "\\keep.txt already exists.\nDo you want to overwrite it?");
+    gui::Answer(question, IDNO);
+    EXPECT_EQ(Summary(stub), "1 files decompressed to " + dest);
+    EXPECT_EQ(gui::ReadFile(dest + "\\keep.txt"), "old");
+    Info info = Stat(dest + "\\ro.txt");
+    EXPECT_TRUE(info.attributes & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(info.time, kTime1);
+    EXPECT_EQ(gui::GetItemText(stub.dialog, kStatus), "");
+
+    // Run again with Yes: the read-only file is replaced and stays read-only.
+    stub = StartStub("\"" + sfx + "\"", dest, "two.exe");
+    ASSERT_NE(stub.dialog, nullptr);
+    gui::Click(stub.dialog, kDecompress);
+    for (int i = 0; i < 2; i++) {
+        question = gui::WaitMessageBox("Overwrite?");
+        ASSERT_NE(question, nullptr);
+        gui::Answer(question, IDYES);
+        EXPECT_TRUE(gui::WaitGone(question));
+    }
+    EXPECT_EQ(Summary(stub), "2 files decompressed to " + dest);
+    EXPECT_EQ(gui::ReadFile(dest + "\\keep.txt"), "new");
+    EXPECT_TRUE(Stat(dest + "\\ro.txt").attributes & FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesA((dest + "\\ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(SfxGui, SetupModeHandsOffToTheInstaller) {
+    std::string scratch = gui::ScratchFolder("sfx_setup");
+    std::string start = MakeFolder(scratch + "\\start");
+    std::string dest = MakeFolder(scratch + "\\dest");
+    std::string recorder = gui::ReadFile(kRecorder);
+    ASSERT_FALSE(recorder.empty());
+    std::string sfx = WriteSfx(scratch + "\\inst.exe",
+                               Archive({{"app\\readme.txt", "read me"}, {"app\\setup.exe", recorder}}),
+                               Trailer("none", 0, 1));
+    Stub stub;
+    stub.process = gui::Launch("\"" + sfx + "\"", start.c_str());
+    HWND confirm = gui::WaitMessageBox("ZKT Self-Extractor");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(gui::MessageText(confirm),
+              "This will decompress all the files in inst.exe and begin the setup program.\n"
+              "Press OK to continue, or Cancel to exit.");
+    gui::Answer(confirm, IDOK);
+    HWND about = gui::WaitDialog("About", IDOK);
+    ASSERT_NE(about, nullptr);
+    gui::Click(about, IDOK);
+    EXPECT_TRUE(gui::WaitGone(about));
+    stub.dialog = gui::WaitDialog("ZTK Self-extracting file - inst.exe", kDecompress);
+    ASSERT_NE(stub.dialog, nullptr);
+    gui::SetItemText(stub.dialog, kFolder, dest);
+    gui::Click(stub.dialog, kDecompress);
+    // No summary: the stub ends and the installer runs in its own folder.
+    EXPECT_EQ(gui::WaitExit(stub.process), 0);
+    std::string record;
+    EXPECT_TRUE(gui::WaitUntil([&] {
+        record = gui::ReadFile(dest + "\\app\\record.txt");
+        return record.find('\n') != record.rfind('\n');
+    }));
+    EXPECT_EQ(record, "\"" + dest + "\\app\\setup.exe\" -delete\n" + dest + "\\app\n");
+    EXPECT_EQ(gui::ReadFile(dest + "\\app\\readme.txt"), "read me");
+    EXPECT_TRUE(Names(start).empty());
+}
+
+TEST(SfxGui, SummaryWhenNothingIsHandedOff) {
+    std::string scratch = gui::ScratchFolder("sfx_nosetup");
+    std::string recorder = gui::ReadFile(kRecorder);
+    struct Case {
+        const char* what;
+        std::string archive;
+        int setup;
+    } cases[] = {
+        {"setup flag, no setup.exe", Archive({{"app\\readme.txt", "r"}}), 1},
+        {"builder's flags, with setup.exe", Archive({{"setup.exe", recorder}}), 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string dest = MakeFolder(scratch + "\\dest" + std::to_string(++n));
+        std::string sfx = WriteSfx(scratch + "\\case" + std::to_string(n) + ".exe", c.archive,
+                                   Trailer("none", 0, c.setup));
+        Stub stub;
+        stub.process = gui::Launch("\"" + sfx + "\"", dest.c_str());
+        if (c.setup) {
+            HWND confirm = gui::WaitMessageBox("ZKT Self-Extractor");
+            ASSERT_NE(confirm, nullptr) << c.what;
+            gui::Answer(confirm, IDOK);
+            HWND about = gui::WaitDialog("About", IDOK);
+            ASSERT_NE(about, nullptr) << c.what;
+            gui::Click(about, IDOK);
+        }
+        stub.dialog = gui::WaitDialog(("ZTK Self-extracting file - case" + std::to_string(n) + ".exe").c_str(),
+                                      kDecompress);
+        ASSERT_NE(stub.dialog, nullptr) << c.what;
+        gui::Click(stub.dialog, kDecompress);
+        EXPECT_EQ(Summary(stub), "1 files decompressed to " + dest) << c.what;
+        EXPECT_FALSE(gui::FileExists(dest + "\\record.txt")) << c.what;
+    }
+    // Cancel in the confirmation ends the program before anything is written.
+    std::string dest = MakeFolder(scratch + "\\cancelled");
+    std::string sfx = WriteSfx(scratch + "\\cancel.exe", cases[0].archive, Trailer("none", 0, 1));
+    gui::Process process = gui::Launch("\"" + sfx + "\"", dest.c_str());
+    HWND confirm = gui::WaitMessageBox("ZKT Self-Extractor");
+    ASSERT_NE(confirm, nullptr);
+    gui::Answer(confirm, IDCANCEL);
+    EXPECT_EQ(gui::WaitExit(process), 0);
+    EXPECT_TRUE(Names(dest).empty());
+}
+
+TEST(SfxGui, DamagedFilesAreRefusedWithAMessage) {
+    std::string scratch = gui::ScratchFolder("sfx_damaged");
+    std::string archive = Archive({{"a.txt", "a"}});
+    std::string good = Trailer("none", 0, 0);
+    std::string hugeLength = "none";
+    Put32(hugeLength, 0x7FFFFFF0u);
+    hugeLength += std::string("\0\0\0\0\xB0\0", 6);
+    struct Case {
+        const char* what;
+        std::string tail;
+    } cases[] = {
+        {"cut trailer", archive + good.substr(0, good.size() - 3)},
+        {"wrong offset", archive + Trailer("none", 0, 0, 45060)},
+        {"length past the end", archive + hugeLength},
+        {"no payload", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string folder = MakeFolder(scratch + "\\run" + std::to_string(++n));
+        std::string sfx = WriteSfx(folder + "\\bad.exe", c.tail, "");
+        gui::Process process = gui::Launch("\"" + sfx + "\"", folder.c_str());
+        HWND box = gui::WaitMessageBox("Self-Extractor Error");
+        ASSERT_NE(box, nullptr) << c.what;
+        EXPECT_EQ(gui::MessageText(box), "Could not open the file!") << c.what;
+        gui::Answer(box, IDOK);
+        EXPECT_EQ(gui::WaitExit(process), 0) << c.what;
+        EXPECT_EQ((std::vector<std::string>{"bad.exe"}), Names(folder)) << c.what;
+    }
+}
+
+TEST(SfxGui, NoLibraryIsLoadedFromTheProgramsFolder) {
+    std::string scratch = gui::ScratchFolder("sfx_canary");
+    std::string folder = MakeFolder(scratch + "\\downloads");
+    std::string kiln = folder + "\\Kiln.exe";
+    ASSERT_TRUE(CopyFileA(kKiln.c_str(), kiln.c_str(), FALSE));
+    std::string archivePath = folder + "\\pack.qsp";
+    ASSERT_TRUE(gui::WriteFile(archivePath, Archive({{"a.txt", "a"}})));
+    const char* planted[] = {"comctl32", "uxtheme", "dwmapi",  "cryptbase", "profapi", "msimg32",
+                             "riched20", "apphelp", "propsys", "userenv",   "shfolder", "cfgmgr32",
+                             "setupapi", "oleaut32", "shlwapi", "ole32",    "shell32", "comdlg32",
+                             "version"};
+    std::string overrides = "mscoree,mshtml=;";
+    for (const char* name : planted) {
+        ASSERT_TRUE(CopyFileA(kCanary.c_str(), (folder + "\\" + name + ".dll").c_str(), FALSE)) << name;
+        // Native copies first, so that a load that searches the program's
+        // folder finds the canary. Not for version: Wine's own user32
+        // imports it (Windows' does not), and resolves it before any code
+        // of the program runs.
+        if (strcmp(name, "version") != 0) overrides += std::string(name) + ",";
+    }
+    overrides.back() = '=';
+    overrides += "n,b";
+    char saved[1024] = "";
+    GetEnvironmentVariableA("WINEDLLOVERRIDES", saved, sizeof saved);
+    SetEnvironmentVariableA("WINEDLLOVERRIDES", overrides.c_str());
+
+    // The builder: its open-file dialog, then Create.
+    gui::Process kilnProcess = gui::Launch("\"" + kiln + "\" " + archivePath);
+    HWND dialog = gui::WaitDialog(kKilnCaption, kCreate);
+    EXPECT_NE(dialog, nullptr);
+    if (dialog) {
+        gui::Click(dialog, 105);
+        HWND open = gui::WaitDialog("Open File:");
+        EXPECT_NE(open, nullptr);
+        if (open) gui::Answer(open, IDCANCEL);
+        EXPECT_TRUE(gui::WaitGone(open));
+        gui::Click(dialog, kCreate);
+        HWND box = WaitKilnMessage();
+        EXPECT_NE(box, nullptr);
+        if (box) gui::Answer(box, IDOK);
+    }
+    EXPECT_EQ(gui::WaitExit(kilnProcess), 0);
+    gui::Kill(kilnProcess);
+
+    // The stub: its folder browser, then Decompress with the progress bar.
+    std::string out = MakeFolder(scratch + "\\out");
+    Stub stub = StartStub("\"" + folder + "\\pack.exe\"", out, "pack.exe");
+    EXPECT_NE(stub.dialog, nullptr);
+    if (stub.dialog) {
+        gui::Click(stub.dialog, kBrowse);
+        HWND browser = gui::WaitDialog("Browse for Folder", IDOK);
+        EXPECT_NE(browser, nullptr);
+        if (browser) gui::Answer(browser, IDCANCEL);
+        EXPECT_TRUE(gui::WaitGone(browser));
+        gui::Click(stub.dialog, kDecompress);
+        EXPECT_EQ(Summary(stub), "1 files decompressed to " + out);
+    }
+    gui::Kill(stub.process);
+    SetEnvironmentVariableA("WINEDLLOVERRIDES", saved[0] ? saved : nullptr);
+
+    std::vector<std::string> loaded;
+    for (const std::string& name : Names(folder)) {
+        if (name.size() > 7 && name.substr(name.size() - 7) == ".loaded") loaded.push_back(name);
+    }
+    EXPECT_TRUE(loaded.empty()) << "loaded from the program's folder: " << loaded.front();
+    EXPECT_EQ(gui::ReadFile(out + "\\a.txt"), "a");
+}
+
+// Run by sfx_signed.sh with SFX_SIGNED_EXE naming a self-extractor that a
+// certificate has been added to (archive: notes\a.txt = "abc").
+TEST(SfxSigned, SignedSelfExtractorExtracts) {
+    const char* signedExe = getenv("SFX_SIGNED_EXE");
+    if (signedExe == nullptr) GTEST_SKIP() << "run by sfx_signed.sh";
+    std::string dest = gui::ScratchFolder("sfx_signed");
+    std::string path = Win(signedExe);
+    std::string name = path.substr(path.rfind('\\') + 1);
+    Stub stub = StartStub("\"" + path + "\"", dest, name);
+    ASSERT_NE(stub.dialog, nullptr);
+    gui::Click(stub.dialog, kDecompress);
+    EXPECT_EQ(Summary(stub), "1 files decompressed to " + dest);
+    EXPECT_EQ(gui::ReadFile(dest + "\\notes\\a.txt"), "abc");
+}

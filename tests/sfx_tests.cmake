@@ -1,0 +1,35 @@
+# Self-extractor tests: the layout and the stub's extraction (native and
+# under Wine), and on Windows the programs themselves driven through their
+# dialogs, their images' sizes and imports, and a signed self-extractor.
+zs_test(sfx_layout_test SOURCES sfx_layout_test.cpp LIBS sfx_layout common)
+zs_test(sfx_extract_test SOURCES sfx_extract_test.cpp LIBS sfx_extract common)
+
+if(WIN32)
+  # Stands in for an extracted installer: records its command line and folder.
+  add_executable(sfx_record_fixture gui/fixtures/sfx_record.cpp)
+  target_link_options(sfx_record_fixture PRIVATE -mwindows -s)
+  # Planted beside the programs under system libraries' names.
+  add_library(sfx_canary SHARED gui/fixtures/sfx_canary.c)
+  set_target_properties(sfx_canary PROPERTIES PREFIX "")
+  target_link_options(sfx_canary PRIVATE -nostartfiles -Wl,--entry,_CanaryMain@12 -s)
+
+  zs_gui_test(sfx_gui_test SOURCES gui/sfx_gui_test.cpp
+              DEPENDS Kiln Hatch sfx_record_fixture sfx_canary)
+  target_compile_definitions(sfx_gui_test PRIVATE
+      SFX_RECORD_EXE="${ZS_HOST_PREFIX}$<TARGET_FILE:sfx_record_fixture>"
+      SFX_CANARY_DLL="${ZS_HOST_PREFIX}$<TARGET_FILE:sfx_canary>")
+  if(TARGET qsp)
+    target_compile_definitions(sfx_gui_test PRIVATE SFX_QSP_EXE="${ZS_HOST_PREFIX}$<TARGET_FILE:qsp>")
+    add_dependencies(sfx_gui_test qsp)
+  endif()
+
+  find_program(ZS_OBJDUMP NAMES i686-w64-mingw32-objdump objdump)
+  add_test(NAME sfx_images
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/sfx_images.sh ${ZS_OBJDUMP}
+                   ${ZS_HATCH_EXE} ${CMAKE_BINARY_DIR}/builder/Kiln.exe)
+
+  add_test(NAME sfx_signed_gui_test
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/sfx_signed.sh
+                   ${CMAKE_BINARY_DIR}/screenshots ${ZS_HATCH_EXE} $<TARGET_FILE:sfx_gui_test>)
+  set_tests_properties(sfx_signed_gui_test PROPERTIES RESOURCE_LOCK desktop TIMEOUT 300 LABELS gui)
+endif()
