@@ -105,6 +105,18 @@ int64_t FileLength(FILE* file);
 // failed append with it.
 int SetFileLength(FILE* file, uint64_t length);
 
+// 1 when the stream is an interactive terminal (console), else 0.
+int IsTerminal(FILE* file);
+
+// The absolute form of `path` into dest (kPathRoom bytes), with "." and ".."
+// parts resolved by their text (nothing needs to exist). Returns 1, or 0 with
+// dest emptied when it does not fit.
+int GetFullPath(const char* path, char* dest);
+
+// Opens the platform's null device for binary writing: everything written
+// there is dropped. Returns null on failure.
+FILE* OpenNullDevice(void);
+
 // Compares two names without regard to the case of ASCII letters, as every
 // stored name and file name of the system is compared: <0, 0 or >0.
 int CompareNoCase(const char* a, const char* b);

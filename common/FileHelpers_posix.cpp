@@ -305,6 +305,57 @@ int64_t FileLength(FILE* file) {
     return (int64_t)st.st_size;
 }
 
+int IsTerminal(FILE* file) {
+    return isatty(fileno(file)) ? 1 : 0;
+}
+
+// Appends one path part to dest (length *used), resolving "." and "..".
+static int AppendPart(char* dest, size_t* used, const char* part, size_t length) {
+    if (length == 0 || (length == 1 && part[0] == '.')) return 1;
+    if (length == 2 && part[0] == '.' && part[1] == '.') {
+        while (*used > 1 && dest[*used - 1] != '/') --*used;
+        if (*used > 1) --*used;  // drop the separator too, never the root
+        dest[*used] = 0;
+        return 1;
+    }
+    size_t separator = dest[*used - 1] == '/' ? 0 : 1;
+    if (*used + separator + length >= kPathRoom) return 0;
+    if (separator) dest[(*used)++] = '/';
+    memcpy(dest + *used, part, length);
+    *used += length;
+    dest[*used] = 0;
+    return 1;
+}
+
+static int AppendParts(char* dest, size_t* used, const char* text) {
+    while (*text != 0) {
+        const char* end = strchr(text, '/');
+        size_t length = end ? (size_t)(end - text) : strlen(text);
+        if (!AppendPart(dest, used, text, length)) return 0;
+        text += length;
+        if (*text == '/') ++text;
+    }
+    return 1;
+}
+
+int GetFullPath(const char* path, char* dest) {
+    char current[kPathRoom];
+    size_t used = 1;
+    dest[0] = '/';
+    dest[1] = 0;
+    int ok = 1;
+    if (path[0] != '/') {
+        ok = getcwd(current, sizeof current) != 0 && AppendParts(dest, &used, current);
+    }
+    if (ok) ok = AppendParts(dest, &used, path);
+    if (!ok) dest[0] = 0;
+    return ok;
+}
+
+FILE* OpenNullDevice(void) {
+    return fopen("/dev/null", "wb");
+}
+
 static int SyncPath(const char* path, int flags) {
     int fd = open(path, flags | O_CLOEXEC);
     if (fd < 0) return 0;

@@ -260,6 +260,23 @@ int64_t FileLength(FILE* file) {
     return (int64_t)size.QuadPart;
 }
 
+int IsTerminal(FILE* file) {
+    return _isatty(_fileno(file)) ? 1 : 0;
+}
+
+int GetFullPath(const char* path, char* dest) {
+    DWORD length = GetFullPathNameA(path, kPathRoom, dest, 0);
+    if (length == 0 || length >= kPathRoom) {
+        dest[0] = 0;
+        return 0;
+    }
+    return 1;
+}
+
+FILE* OpenNullDevice(void) {
+    return fopen("NUL", "wb");
+}
+
 int ReplaceFileAtomically(const char* source, const char* target) {
     return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 1 : 0;
 }

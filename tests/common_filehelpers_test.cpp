@@ -238,3 +238,39 @@ TEST(FileHelpers, TempFolderAndLengths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileHelpers, FullPathResolvesDotsByText) {
+    char full[kPathRoom];
+    ScratchFolder scratch;
+    std::string base = scratch.path();
+    const struct {
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {base + kPathSeparator + "a" + kPathSeparator + "." + kPathSeparator + "b", scratch / "a/b"},
+        {base + kPathSeparator + "a" + kPathSeparator + ".." + kPathSeparator + "c", scratch / "c"},
+        {base + kPathSeparator + "new" + kPathSeparator, scratch / "new" + kPathSeparator},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(1, GetFullPath(c.input.c_str(), full)) << c.input;
+        std::string got = full;
+        // A trailing separator may or may not be kept; compare without it.
+        std::string want = c.expected;
+        if (got.back() == kPathSeparator) got.pop_back();
+        if (want.back() == kPathSeparator) want.pop_back();
+        EXPECT_EQ(want, got) << c.input;
+    }
+    ASSERT_EQ(1, GetFullPath("relative", full));
+    EXPECT_TRUE(full[0] == '/' || full[1] == ':') << full;
+    EXPECT_EQ(0, GetFullPath(std::string(400, 'x').c_str(), full));
+    EXPECT_STREQ("", full);
+
+    FILE* null = OpenNullDevice();
+    ASSERT_NE(nullptr, null);
+    EXPECT_EQ(5u, fwrite("hello", 1, 5, null));
+    fclose(null);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// qsp a ARCHIVE FOLDER [-p PATTERN] [-r]: adds the folder's files (and with
+// -r those of its subfolders first) under their full paths without the root,
+// as the archive manager does.
+#include <stdio.h>
+#include <string.h>
+
+#include "archive/Container.h"
+#include "archive/Operations.h"
+#include "common/FileHelpers.h"
+#include "tools/qsp/Commands.h"
+#include "tools/qsp/TerminalUi.h"
+
+namespace {
+
+const char kUsage[] = "a ARCHIVE FOLDER [-p PATTERN] [-r]";
+
+}  // namespace
+
+int AddCommand(int argc, char** argv) {
+    const char* archiveArg = nullptr;
+    const char* folderArg = nullptr;
+    const char* pattern = "*.*";
+    int recurse = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "-p") == 0 && i + 1 < argc) {
+            pattern = argv[++i];
+        } else if (strcmp(argv[i], "-r") == 0) {
+            recurse = 1;
+        } else if (argv[i][0] == '-' && argv[i][1] != 0) {
+            return UsageError(kUsage);
+        } else if (archiveArg == nullptr) {
+            archiveArg = argv[i];
+        } else if (folderArg == nullptr) {
+            folderArg = argv[i];
+        } else {
+            return UsageError(kUsage);
+        }
+    }
+    if (folderArg == nullptr || pattern[0] == 0 || strlen(pattern) >= kNameRoom) {
+        return UsageError(kUsage);
+    }
+
+    AddOptions options;
+    memset(&options, 0, sizeof options);
+    char archive[kPathRoom];
+    FoundFile info;
+    if (!GetFullPath(folderArg, options.sourceFolder) || !GetFullPath(archiveArg, archive)) {
+        ReportError(folderArg, "path too long");
+        return kExitUsage;
+    }
+    if (!GetFileInfo(options.sourceFolder, &info) || (info.attributes & kAttrDirectory) == 0) {
+        ReportError(folderArg, "not a folder");
+        return kExitUsage;
+    }
+    if (GetFileInfo(archive, &info) && !IsArchiveFile(archive)) {
+        ReportError(archiveArg, "not a .qsp archive; left alone");
+        return kExitUsage;
+    }
+    snprintf(options.pattern, sizeof options.pattern, "%s", pattern);
+    options.includeSubfolders = recurse;
+
+    TerminalUi terminal;
+    InitTerminalUi(&terminal, "Adding: ", kOverwriteNever);
+    int expected = CountFiles(options.sourceFolder, recurse);
+    int added = AddToArchive(&options, archive, 2, expected, &terminal.ui, nullptr);
+    if (terminal.failed > 0) return kExitUsage;  // the archive is as it was
+    printf("%d %s added to %s\n", added, added == 1 ? "file" : "files", archiveArg);
+    return terminal.skipped > 0 ? kExitSomeFailed : kExitOk;
+}

@@ -1,0 +1,64 @@
+// Helpers shared by the archive subcommands: error lines, opening an archive
+// for reading, counting its entries, and dates.
+#include <stdio.h>
+
+#include "archive/Container.h"
+#include "common/FileHelpers.h"
+#include "tools/qsp/Commands.h"
+
+void ReportError(const char* what, const char* reason) {
+    fflush(stdout);
+    fprintf(stderr, "qsp: %s: %s\n", what, reason);
+}
+
+FILE* OpenArchiveForReading(const char* path, uint32_t* size) {
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) {
+        ReportError(path, "cannot open the archive");
+        return nullptr;
+    }
+    int64_t length = FileLength(file);
+    if (length < 0 || length > 0xFFFFFFFFll) {
+        ReportError(path, length < 0 ? "cannot read the archive" : "archive of 4 GB or more");
+        fclose(file);
+        return nullptr;
+    }
+    if (!IsArchiveFile(path)) {
+        ReportError(path, "not a .qsp archive");
+        fclose(file);
+        return nullptr;
+    }
+    *size = (uint32_t)length;
+    return file;
+}
+
+int CountArchiveEntries(const char* path) {
+    FILE* file = fopen(path, "rb");
+    if (file == nullptr) return 0;
+    int64_t length = FileLength(file);
+    ArchiveWalk walk;
+    ArchiveWalkBegin(&walk, file, 0, length < 0 || length > 0xFFFFFFFFll ? 0 : (uint32_t)length);
+    ArchiveEntry entry;
+    int count = 0;
+    while (ArchiveWalkNext(&walk, &entry)) ++count;
+    fclose(file);
+    return count;
+}
+
+void FormatFileTime(uint64_t time, char* text, size_t room) {
+    int64_t seconds = (int64_t)(time / 10000000u);
+    int64_t days = seconds / 86400 - 134774;  // days from 1601-01-01 to 1970-01-01
+    int64_t rest = seconds % 86400;
+    // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t dayOfEra = z - era * 146097;
+    int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    int64_t monthIndex = (5 * dayOfYear + 2) / 153;
+    int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+    snprintf(text, room, "%04d-%02d-%02d %02d:%02d:%02d", (int)year, (int)month, (int)day,
+             (int)(rest / 3600), (int)(rest / 60 % 60), (int)(rest % 60));
+}

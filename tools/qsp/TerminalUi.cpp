@@ -1,0 +1,143 @@
+// OperationUi for a terminal: see TerminalUi.h.
+#include "tools/qsp/TerminalUi.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "common/FileHelpers.h"
+
+namespace {
+
+enum { kBarWidth = 30, kLineWidth = 78 };
+
+TerminalUi* Of(void* context) {
+    return (TerminalUi*)context;
+}
+
+void ClearBar(TerminalUi* t) {
+    if (!t->barShown) return;
+    fprintf(stderr, "\r%*s\r", kLineWidth, "");
+    fflush(stderr);
+    t->barShown = 0;
+}
+
+void DrawBar(TerminalUi* t) {
+    if (!t->bar) return;
+    int range = t->range > 0 ? t->range : 1;
+    int done = t->done < range ? t->done : range;
+    char bar[kBarWidth + 1];
+    int filled = done * kBarWidth / range;
+    memset(bar, '#', (size_t)filled);
+    memset(bar + filled, '-', (size_t)(kBarWidth - filled));
+    bar[kBarWidth] = 0;
+    char line[kLineWidth + 1];
+    snprintf(line, sizeof line, "[%s] %d/%d %s", bar, done, t->range, t->current);
+    fprintf(stderr, "\r%-*s", kLineWidth, line);
+    fflush(stderr);
+    t->barShown = 1;
+}
+
+void OnBegin(void* context, int range) {
+    TerminalUi* t = Of(context);
+    t->range = range;
+    t->done = 0;
+    DrawBar(t);
+}
+
+void OnStep(void* context) {
+    TerminalUi* t = Of(context);
+    ++t->done;
+    DrawBar(t);
+}
+
+void OnStatus(void* context, const char* text) {
+    TerminalUi* t = Of(context);
+    if (t->echoPrefix != nullptr && strncmp(text, t->echoPrefix, strlen(t->echoPrefix)) == 0) {
+        ClearBar(t);
+        printf("%s\n", text);
+        fflush(stdout);
+    }
+    snprintf(t->current, sizeof t->current, "%s", text);
+    DrawBar(t);
+}
+
+void OnEnd(void* context) {
+    ClearBar(Of(context));
+}
+
+// Reads the answer to the overwrite question from the terminal.
+int AskOnTerminal(TerminalUi* t, const char* path) {
+    ClearBar(t);
+    fflush(stdout);
+    for (;;) {
+        fprintf(stderr, "The file %s already exists.\nDo you want to overwrite it? [y]es, [n]o, [a]ll: ",
+                path);
+        fflush(stderr);
+        char answer[32];
+        if (fgets(answer, sizeof answer, stdin) == nullptr) return kAnswerNo;
+        switch (answer[0]) {
+        case 'y': case 'Y': return kAnswerYes;
+        case 'n': case 'N': return kAnswerNo;
+        case 'a': case 'A': return kAnswerYesToAll;
+        default: break;
+        }
+    }
+}
+
+int OnAskOverwrite(void* context, const char* path) {
+    TerminalUi* t = Of(context);
+    int answer = kAnswerNo;
+    if (t->overwrite == kOverwriteAll) {
+        answer = kAnswerYesToAll;
+    } else if (t->overwrite == kOverwriteAsk && IsTerminal(stdin)) {
+        answer = AskOnTerminal(t, path);
+    } else if (t->overwrite == kOverwriteAsk) {
+        ClearBar(t);
+        fflush(stdout);
+        fprintf(stderr, "qsp: %s: exists, kept (-y overwrites)\n", path);
+    }
+    if (answer == kAnswerNo) ++t->declined;
+    DrawBar(t);
+    return answer;
+}
+
+void OnSkipped(void* context, const char* name, const char* reason) {
+    TerminalUi* t = Of(context);
+    ClearBar(t);
+    fflush(stdout);
+    fprintf(stderr, "qsp: %s: %s\n", name, reason);
+    ++t->skipped;
+    DrawBar(t);
+}
+
+void OnFailed(void* context, const char* path, const char* reason) {
+    TerminalUi* t = Of(context);
+    ClearBar(t);
+    fflush(stdout);
+    fprintf(stderr, "qsp: %s: %s\n", path, reason);
+    ++t->failed;
+}
+
+void OnEntryDone(void* context) {
+    ++Of(context)->chosen;
+}
+
+}  // namespace
+
+void InitTerminalUi(TerminalUi* terminal, const char* echoPrefix, OverwriteMode overwrite) {
+    memset(terminal, 0, sizeof *terminal);
+    terminal->echoPrefix = echoPrefix;
+    terminal->overwrite = overwrite;
+    terminal->bar = IsTerminal(stderr);
+    OperationUi& ui = terminal->ui;
+    ui.context = terminal;
+    ui.begin = OnBegin;
+    ui.step = OnStep;
+    ui.status = OnStatus;
+    ui.end = OnEnd;
+    ui.askOverwrite = OnAskOverwrite;
+    ui.skipped = OnSkipped;
+    ui.failed = OnFailed;
+    ui.entryDone = OnEntryDone;
+    ui.promptState = kPromptNone;
+}

@@ -1,0 +1,30 @@
+// The archive operations' OperationUi on a terminal: a progress bar on stderr
+// when it is a terminal (none in a pipe), chosen status texts echoed as lines
+// on stdout, errors on stderr, and the overwrite question asked on the
+// terminal or answered by the command's option.
+#pragma once
+#include "archive/Operations.h"
+
+enum OverwriteMode {
+    kOverwriteAsk,     // ask when stdin is a terminal, otherwise keep the file
+    kOverwriteAll,     // -y
+    kOverwriteNever    // -n
+};
+
+struct TerminalUi {
+    OperationUi ui;              // handed to the operations; its context is this record
+    const char* echoPrefix;      // status texts starting with this are printed as lines
+    OverwriteMode overwrite;
+    int bar;                     // 1 when a progress bar is drawn
+    int range;
+    int done;
+    char current[64];            // the last status text, shown beside the bar
+    int barShown;                // a bar line is on the screen and must be cleared first
+    int skipped;                 // files or entries left out, each reported on stderr
+    int failed;                  // the whole operation failed
+    int declined;                // existing files kept
+    int chosen;                  // entries an expand chose
+};
+
+// Sets up the record and its OperationUi. echoPrefix may be null.
+void InitTerminalUi(TerminalUi* terminal, const char* echoPrefix, OverwriteMode overwrite);
