@@ -45,6 +45,12 @@ int CountArchiveEntries(const char* path) {
     return count;
 }
 
+void StoredNameSeparators(char* name) {
+    for (; *name != 0; ++name) {
+        if (*name == '/') *name = '\\';
+    }
+}
+
 void FormatFileTime(uint64_t time, char* text, size_t room) {
     int64_t seconds = (int64_t)(time / 10000000u);
     int64_t days = seconds / 86400 - 134774;  // days from 1601-01-01 to 1970-01-01

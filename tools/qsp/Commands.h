@@ -30,6 +30,10 @@ FILE* OpenArchiveForReading(const char* path, uint32_t* size);
 // The number of entries the walk finds (the progress range), or 0.
 int CountArchiveEntries(const char* path);
 
+// Stored names always use backslashes; a name given with slashes is turned
+// into that form in place.
+void StoredNameSeparators(char* name);
+
 // Formats a Windows file time (UTC) as "YYYY-MM-DD hh:mm:ss" into text (at
 // least 20 bytes).
 void FormatFileTime(uint64_t time, char* text, size_t room);

@@ -1,6 +1,7 @@
 // qsp d ARCHIVE NAME...: removes, for each name, the first entry with that
 // stored name (compared without regard to case).
 #include <stdio.h>
+#include <string.h>
 
 #include "archive/Container.h"
 #include "archive/Operations.h"
@@ -31,7 +32,10 @@ int DeleteCommand(int argc, char** argv) {
     const char* archive = argv[1];
     int status = kExitOk;
     for (int i = 2; i < argc; ++i) {
-        const char* name = argv[i];
+        if (strlen(argv[i]) >= kNameRoom) return UsageError("d ARCHIVE NAME...");
+        char name[kNameRoom];
+        snprintf(name, sizeof name, "%s", argv[i]);
+        StoredNameSeparators(name);
         int found = HasEntry(archive, name);
         if (found < 0) return kExitUsage;
         if (!found) {

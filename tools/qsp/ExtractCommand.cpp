@@ -60,6 +60,7 @@ void FillOptions(const ExtractArguments& a, const char* dest, ExpandOptions* opt
     if (a.entry != nullptr) {
         options->usePattern = 1;
         snprintf(options->singleEntry, sizeof options->singleEntry, "%s", a.entry);
+        StoredNameSeparators(options->singleEntry);
     } else if (a.pattern != nullptr && strcmp(a.pattern, "*.*") != 0 && strcmp(a.pattern, "*") != 0) {
         // As in the Expand dialog: a pattern that matches everything is no filter.
         options->usePattern = 1;

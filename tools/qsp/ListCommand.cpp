@@ -43,12 +43,14 @@ int ListCommand(int argc, char** argv) {
     uint32_t total = 0;
     int hasTotal = ReadArchiveTotal(file, &total);
     fclose(file);
-    printf("%d %s, %llu bytes packed, %u bytes unpacked\n", count, count == 1 ? "entry" : "entries",
-           (unsigned long long)packed, (unsigned)total);
-
     // A sound archive ends with its total right after the last entry; an
-    // empty file is an empty archive.
-    if (size != 0 && (!hasTotal || (uint64_t)walk.next + 4 != size)) {
+    // empty file is an empty archive. Past damage the "total" is any 4 bytes.
+    int cut = size != 0 && (!hasTotal || (uint64_t)walk.next + 4 != size);
+    printf("%d %s, %llu bytes packed", count, count == 1 ? "entry" : "entries",
+           (unsigned long long)packed);
+    if (!cut) printf(", %u bytes unpacked", (unsigned)total);
+    printf("\n");
+    if (cut) {
         ReportError(path, "damaged or cut short after the entries listed");
         return kExitSomeFailed;
     }

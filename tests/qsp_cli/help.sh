@@ -1,0 +1,2 @@
+# The help text lists every command.
+qsp --help
