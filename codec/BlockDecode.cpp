@@ -1,9 +1,154 @@
 // Block decompressor. It never trusts the block: every item is checked
 // against the end of the input, the room of the output and the bytes
 // produced so far before anything is read or written.
+//
+// For speed, a group whose 16 items cannot reach the end of the block or of
+// the room is decoded without those checks, one step per code item: the
+// literals before it are copied as one 16-byte word, and copies move 8 or 16
+// bytes at a time. Wide copies may write a little past the item (the next
+// items overwrite it), so bytes of dst past the result may be written, but
+// never bytes past the room.
 #include "codec/Block.h"
 
 #include <string.h>
+
+namespace {
+
+// Slack for the unchecked group: its input is at most 2 + 16 * 4 bytes and
+// a literal word read at the last item reaches 16 bytes on; its output is
+// at most 18 bytes per item, and a wide copy writes 32 bytes from its start.
+enum { kGroupInput = 80, kGroupRoom = 16 * 18 + 32 };
+
+inline void Copy8(uint8_t* d, const uint8_t* s) { memcpy(d, s, 8); }
+inline void Copy16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
+
+// Appends a copy of len (3..18) bytes from offset back, with the effect of
+// copying one byte after the other. Needs offset <= out and 32 bytes of room.
+inline void WideCopy(uint8_t* d, uint32_t offset, uint32_t len)
+{
+    const uint8_t* s = d - offset;
+    if (offset >= 16) {
+        Copy16(d, s);
+        Copy16(d + 16, s + 16);
+    } else if (offset >= 8) {
+        Copy8(d, s);
+        Copy8(d + 8, s + 8);
+        Copy8(d + 16, s + 16);
+    } else if (offset == 1) {
+        memset(d, s[0], 24);
+    } else {
+        for (uint32_t k = 0; k < len; ++k)
+            d[k] = s[k];
+    }
+}
+
+struct Decoder {
+    const uint8_t* src;
+    uint32_t n;
+    uint8_t* dst;
+    uint32_t room;
+    uint32_t i;        // input position
+    uint32_t out;      // bytes produced
+    uint32_t control;  // the group's remaining bits, at the top
+    uint32_t left;     // items left in the group
+};
+
+// Decodes the rest of a group that the slack above covers. Returns 1 when
+// the group is done, 0 when a run used up the slack (the checked steps take
+// over), -1 on a damaged item.
+inline int FastGroup(Decoder& d)
+{
+    const uint8_t* src = d.src;
+    uint8_t* dst = d.dst;
+    uint32_t i = d.i, out = d.out, control = d.control, left = d.left;
+    int result = 1;
+    while (left != 0) {
+        uint32_t literals = control ? (uint32_t)__builtin_clz(control) : 32;
+        Copy16(dst + out, src + i);
+        if (literals >= left) {  // literals to the end of the group
+            i += left;
+            out += left;
+            left = 0;
+            break;
+        }
+        i += literals;
+        out += literals;
+        control <<= literals + 1;
+        left -= literals + 1;
+        uint32_t b0 = src[i];
+        uint32_t b1 = src[i + 1];
+        uint32_t offset = (b0 << 4) | (b1 >> 4);
+        if (offset == 0) {
+            uint32_t count = b1 * 256 + src[i + 2] + 16;
+            if (count > d.room - out) {
+                result = -1;
+                break;
+            }
+            memset(dst + out, src[i + 3], count);
+            out += count;
+            i += 4;
+            if (d.room - out < kGroupRoom) {
+                result = 0;
+                break;
+            }
+            continue;
+        }
+        if (offset > out) {
+            result = -1;
+            break;
+        }
+        WideCopy(dst + out, offset, (b1 & 0x0F) + 3);
+        out += (b1 & 0x0F) + 3;
+        i += 2;
+    }
+    d.i = i;
+    d.out = out;
+    d.control = control;
+    d.left = left;
+    return result;
+}
+
+// One item with every check; returns 0, or -1 on a damaged item.
+inline int CheckedItem(Decoder& d)
+{
+    const uint8_t* src = d.src;
+    if (!(d.control & 0x80000000u)) {
+        if (d.out == d.room)
+            return -1;
+        d.dst[d.out++] = src[d.i++];
+    } else {
+        if (d.n - d.i < 2)
+            return -1;
+        uint32_t b0 = src[d.i];
+        uint32_t b1 = src[d.i + 1];
+        uint32_t offset = (b0 << 4) | (b1 >> 4);
+        if (offset != 0) {
+            uint32_t len = (b1 & 0x0F) + 3;
+            if (offset > d.out || len > d.room - d.out)
+                return -1;
+            uint8_t* to = d.dst + d.out;
+            const uint8_t* from = to - offset;
+            for (uint32_t k = 0; k < len; ++k)
+                to[k] = from[k];
+            d.out += len;
+            d.i += 2;
+        } else {
+            if (d.n - d.i < 4)
+                return -1;
+            uint32_t count = b1 * 256 + src[d.i + 2] + 16;
+            if (count > d.room - d.out)
+                return -1;
+            memset(d.dst + d.out, src[d.i + 3], count);
+            d.out += count;
+            d.i += 4;
+        }
+    }
+    d.control <<= 1;
+    --d.left;
+    return 0;
+}
+
+}  // namespace
 
 int DecompressBlock(const uint8_t* src, uint32_t n, uint8_t* dst, uint32_t room)
 {
@@ -17,51 +162,32 @@ int DecompressBlock(const uint8_t* src, uint32_t n, uint8_t* dst, uint32_t room)
     }
     if (n <= 3)
         return 0;
-    uint32_t control = ((uint32_t)src[1] << 8) | src[2];
-    uint32_t left = 16;
-    uint32_t i = 3;
-    uint32_t out = 0;
-    while (i < n) {
-        if (left == 0) {
-            if (n - i < 2)
+    // The control bits stand at the top of a 32-bit word, so that the
+    // number of literals ahead is the count of leading zeros.
+    Decoder d = {src, n, dst, room, 3, 0, (((uint32_t)src[1] << 8) | src[2]) << 16, 16};
+    bool fresh = true;  // at the start of a group
+    // The decoder stops when the block is used up: control bits after the
+    // last item describe nothing.
+    while (d.i < n) {
+        if (d.left == 0) {
+            if (n - d.i < 2)
                 return -1;
-            control = ((uint32_t)src[i] << 8) | src[i + 1];
-            i += 2;
-            left = 16;
-            if (i == n)
-                break;  // a control word that describes nothing
+            d.control = (((uint32_t)src[d.i] << 8) | src[d.i + 1]) << 16;
+            d.i += 2;
+            d.left = 16;
+            fresh = true;
+            continue;
         }
-        if (control & 0x8000) {
-            if (n - i < 2)
+        if (fresh && n - d.i >= kGroupInput && room - d.out >= kGroupRoom) {
+            int r = FastGroup(d);
+            if (r < 0)
                 return -1;
-            uint32_t b0 = src[i];
-            uint32_t b1 = src[i + 1];
-            uint32_t offset = (b0 << 4) | (b1 >> 4);
-            if (offset != 0) {
-                uint32_t len = (b1 & 0x0F) + 3;
-                if (offset > out || len > room - out)
-                    return -1;
-                for (uint32_t k = 0; k < len; ++k)
-                    dst[out + k] = dst[out + k - offset];
-                out += len;
-                i += 2;
-            } else {
-                if (n - i < 4)
-                    return -1;
-                uint32_t count = b1 * 256 + src[i + 2] + 16;
-                if (count > room - out)
-                    return -1;
-                memset(dst + out, src[i + 3], count);
-                out += count;
-                i += 4;
-            }
-        } else {
-            if (out == room)
-                return -1;
-            dst[out++] = src[i++];
+            fresh = r == 1;
+            continue;
         }
-        control <<= 1;
-        --left;
+        fresh = false;
+        if (CheckedItem(d) < 0)
+            return -1;
     }
-    return (int)out;
+    return (int)d.out;
 }

@@ -1,16 +1,76 @@
 // Block compressor: one pass of an LZ77 coder with a one-deep hash table.
+//
+// The output is fixed to the last bit by the format (tests compare it with
+// a plain step-by-step coder), so every speed-up here only changes how the
+// same decisions are reached:
+// - the hash of every position is computed up front in one loop the
+//   compiler can vectorise;
+// - an empty slot and a slot out of the 4095-byte window fail the same
+//   unsigned distance test, and that test is folded into the three-byte
+//   compare, so a literal costs one well-predicted branch;
+// - matches and runs are measured a machine word at a time;
+// - the output limit is tested once per group of 16 items when the group
+//   cannot reach it.
+// Near the end of the block the plain per-byte steps take over.
 #include "codec/Block.h"
 
 #include <string.h>
 
 namespace {
 
-// Bits 4 to 15 of the product of the three-byte key and 40543. Computed
-// unsigned: the product passes INT32_MAX.
+// Bytes the fast steps may look ahead of the current position: a run
+// compare reads up to p + 8 and a match compare up to p + 17.
+enum { kLookAhead = 24 };
+
+inline uint64_t Load64(const uint8_t* q)
+{
+    uint64_t v;
+    memcpy(&v, q, 8);
+    return v;
+}
+
+inline uint32_t Load32(const uint8_t* q)
+{
+    uint32_t v;
+    memcpy(&v, q, 4);
+    return v;
+}
+
+inline bool LittleEndian()
+{
+    const uint16_t one = 1;
+    uint8_t first;
+    memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+// Index of the first differing byte of two words that differ, in memory
+// order.
+inline uint32_t FirstDifference(uint64_t x)
+{
+    return LittleEndian() ? (uint32_t)__builtin_ctzll(x) >> 3 : (uint32_t)__builtin_clzll(x) >> 3;
+}
+
+// Bits 4 to 15 of the product of the three-byte key and 40543. Those bits
+// depend on the low 16 bits of the product alone, so 16-bit arithmetic
+// gives the same value (and vectorises well).
 inline uint32_t HashAt(const uint8_t* q)
 {
     uint32_t x = ((uint32_t)q[0] << 8) ^ ((uint32_t)q[1] << 4) ^ (uint32_t)q[2];
     return ((x * 40543u) >> 4) & 0xFFFu;
+}
+
+// Fills hashes[0..n]: the hash of every position that has three bytes, and
+// 0 for the last ones, which the fast steps may look up but never use.
+void HashAll(const uint8_t* src, uint32_t n, uint16_t* hashes)
+{
+    uint32_t p = 0;
+    for (; p + 2 < n; ++p) {
+        uint16_t x = (uint16_t)((src[p] << 8) ^ (src[p + 1] << 4) ^ src[p + 2]);
+        hashes[p] = (uint16_t)((uint16_t)(x * 40543u) >> 4);
+    }
+    for (; p <= n; ++p)
+        hashes[p] = 0;
 }
 
 inline void StoreBE16(uint8_t* d, uint32_t v)
@@ -19,14 +79,128 @@ inline void StoreBE16(uint8_t* d, uint32_t v)
     d[1] = (uint8_t)v;
 }
 
-// Number of bytes from p equal to src[p], at most `limit`.
-inline uint32_t RunLength(const uint8_t* src, uint32_t p, uint32_t n, uint32_t limit)
+// Number of bytes from p equal to src[p], at most 4095 and not past n.
+inline uint32_t RunLength(const uint8_t* src, uint32_t p, uint32_t n)
 {
-    uint32_t end = n - p < limit ? n : p + limit;
+    uint32_t end = n - p < 4095 ? n : p + 4095;
+    uint64_t pattern = 0x0101010101010101ull * src[p];
     uint32_t q = p + 1;
+    while (q + 8 <= end) {
+        uint64_t x = Load64(src + q) ^ pattern;
+        if (x != 0)
+            return q + FirstDifference(x) - p;
+        q += 8;
+    }
     while (q < end && src[q] == src[p])
         ++q;
     return q - p;
+}
+
+inline void EmitRun(uint8_t* dst, uint32_t* i, uint32_t count, uint8_t value)
+{
+    dst[*i] = 0x00;
+    StoreBE16(dst + *i + 1, count - 16);
+    dst[*i + 3] = value;
+    *i += 4;
+}
+
+struct Coder {
+    const uint8_t* src;
+    uint32_t n;
+    uint8_t* dst;
+    uint16_t* table;
+    const uint16_t* hashes;
+    uint32_t p;
+    uint32_t i;
+    uint32_t bits;
+    uint32_t h;          // fast steps: hash of p and its table entry
+    uint32_t candidate;
+};
+
+// One item where at least kLookAhead input bytes remain at p. On entry
+// c.h and c.candidate hold the hash of p and its table entry; on return they
+// hold those of the new position. For the next position after a literal
+// they are loaded before the literal-or-copy decision, so a mispredicted
+// decision does not have to wait for the two dependent loads again.
+inline void FastItem(Coder& c)
+{
+    const uint8_t* src = c.src;
+    const uint32_t p = c.p;
+    uint64_t v = Load64(src + p);
+    if ((((v >> 8) ^ v) & 0xFF) == 0) {  // two equal bytes: maybe a long run
+        uint32_t run = RunLength(src, p, c.n);
+        if (run >= 16) {
+            // The start of a long run is not entered in the table.
+            EmitRun(c.dst, &c.i, run, src[p]);
+            c.bits = (c.bits << 1) | 1;
+            c.p = p + run;
+            c.h = c.hashes[c.p];
+            c.candidate = c.table[c.h];
+            return;
+        }
+    }
+    uint32_t candidate = c.candidate;
+    c.table[c.h] = (uint16_t)p;
+    uint32_t nextH = c.hashes[p + 1];
+    uint32_t nextCandidate = c.table[nextH];  // after the store: it may be p
+    uint32_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
+    bool inWindow = distance < 4096u;
+    uint32_t from = inWindow ? candidate : p;
+    uint32_t differs = ((Load32(src + from) ^ (uint32_t)v) & (LittleEndian() ? 0x00FFFFFFu : 0xFFFFFF00u)) |
+                       (uint32_t)!inWindow;
+    if (differs) {
+        c.dst[c.i++] = (uint8_t)v;
+        c.bits <<= 1;
+        c.p = p + 1;
+        c.h = nextH;
+        c.candidate = nextCandidate;
+        return;
+    }
+    uint32_t len;
+    uint64_t x = Load64(src + candidate) ^ v;
+    if (x != 0) {
+        len = FirstDifference(x);
+    } else {
+        x = Load64(src + candidate + 8) ^ Load64(src + p + 8);
+        if (x != 0)
+            len = 8 + FirstDifference(x);
+        else
+            len = 16 + (src[candidate + 16] == src[p + 16]) * (1 + (src[candidate + 17] == src[p + 17]));
+    }
+    StoreBE16(c.dst + c.i, (distance << 4) | (len - 3));
+    c.i += 2;
+    c.bits = (c.bits << 1) | 1;
+    c.p = p + len;
+    c.h = c.hashes[c.p];
+    c.candidate = c.table[c.h];
+}
+
+// One item, step by step as the format describes it; safe to the last byte.
+inline void PlainItem(Coder& c)
+{
+    const uint8_t* src = c.src;
+    const uint32_t p = c.p;
+    if (p + 1 < c.n && src[p] == src[p + 1]) {
+        uint32_t run = RunLength(src, p, c.n);
+        if (run >= 16) {
+            EmitRun(c.dst, &c.i, run, src[p]);
+            c.bits = (c.bits << 1) | 1;
+            c.p = p + run;
+            return;
+        }
+    }
+    uint16_t len = 0;
+    uint16_t position = 0;
+    if (FindMatch(src, (uint16_t)p, (uint16_t)c.n, c.table, &len, &position)) {
+        StoreBE16(c.dst + c.i, ((p - position) << 4) | (uint32_t)(len - 3));
+        c.i += 2;
+        c.bits = (c.bits << 1) | 1;
+        c.p = p + len;
+    } else {
+        c.dst[c.i++] = src[p];
+        c.bits <<= 1;
+        c.p = p + 1;
+    }
 }
 
 }  // namespace
@@ -58,48 +232,54 @@ int FindMatch(const uint8_t* src, uint16_t p, uint16_t n, uint16_t* table,
 uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
 {
     uint16_t table[kMatchTableSlots];
+    uint16_t hashes[kBlockSize + 1];
     memset(table, 0xFF, sizeof table);
+    HashAll(src, n, hashes);
 
-    uint32_t i = 3;        // output position
+    Coder c = {src, n, dst, table, hashes, 0, 3, 0, 0, 0};
     uint32_t control = 1;  // where the current control word goes
-    uint32_t bits = 0;
     uint32_t j = 0;        // items in the current group
-    uint32_t p = 0;
+    const uint32_t fastEnd = n > kLookAhead ? n - kLookAhead : 0;
+    c.h = n >= 3 ? hashes[0] : 0;
+    c.candidate = 0xFFFF;
     dst[0] = 0x40;
-    while (p < n) {
-        if (i > n)
+    while (c.p < n) {
+        // Before every item the coder gives up once the output has passed
+        // the input. Sixteen items from here, with one control word, write
+        // at most 2 + 15 * 4 bytes before the last of them starts: when that
+        // stays within n, the test cannot fire inside the batch.
+        if (c.i + 62 <= n && c.p < fastEnd) {
+            if (j == 16) {
+                StoreBE16(dst + control, c.bits);
+                control = c.i;
+                c.i += 2;
+                j = 0;
+                c.bits = 0;
+            }
+            do {
+                FastItem(c);
+                ++j;
+            } while (j < 16 && c.p < fastEnd);
+            continue;
+        }
+        // Once here the coder stays on the plain steps: neither condition
+        // above can become true again.
+        if (c.i > n)
             break;  // grown past the input: the stored form follows
         if (j == 16) {
-            StoreBE16(dst + control, bits);
-            control = i;
-            i += 2;
+            StoreBE16(dst + control, c.bits);
+            control = c.i;
+            c.i += 2;
             j = 0;
-            bits = 0;
+            c.bits = 0;
         }
-        uint32_t run = (p + 1 < n && src[p] == src[p + 1]) ? RunLength(src, p, n, 4095) : 0;
-        uint16_t len = 0;
-        uint16_t from = 0;
-        if (run >= 16) {
-            dst[i] = 0x00;
-            StoreBE16(dst + i + 1, run - 16);
-            dst[i + 3] = src[p];
-            i += 4;
-            bits = (bits << 1) | 1;
-            p += run;
-        } else if (FindMatch(src, (uint16_t)p, n, table, &len, &from)) {
-            StoreBE16(dst + i, ((p - from) << 4) | (uint32_t)(len - 3));
-            i += 2;
-            bits = (bits << 1) | 1;
-            p += len;
-        } else {
-            dst[i++] = src[p++];
-            bits <<= 1;
-        }
+        PlainItem(c);
         ++j;
     }
-    StoreBE16(dst + control, (bits << (16 - j)) & 0xFFFF);
-    if (i <= n)
-        return (uint16_t)i;
+    // The bits of the last group stand at the top; the rest are zero.
+    StoreBE16(dst + control, (c.bits << (16 - j)) & 0xFFFF);
+    if (c.i <= n)
+        return (uint16_t)c.i;
     dst[0] = 0x80;
     if (n != 0)  // an empty input may come without a buffer
         memcpy(dst + 1, src, n);
