@@ -53,41 +53,53 @@ struct Decoder {
     uint32_t left;     // items left in the group
 };
 
-// Decodes the rest of a group that the slack above covers. Returns 1 when
-// the group is done, 0 when a run used up the slack (the checked steps take
-// over), -1 on a damaged item.
-inline int FastGroup(Decoder& d)
+// The 16 bits of a control word in reverse order: bit k then describes the
+// k-th item of the group.
+inline uint32_t Reverse16(uint32_t x)
+{
+    x = ((x >> 1) & 0x5555u) | ((x & 0x5555u) << 1);
+    x = ((x >> 2) & 0x3333u) | ((x & 0x3333u) << 2);
+    x = ((x >> 4) & 0x0F0Fu) | ((x & 0x0F0Fu) << 4);
+    return ((x >> 8) & 0x00FFu) | ((x & 0x00FFu) << 8);
+}
+
+// Decodes a whole group, just after its control word, that the slack above
+// covers. It steps from code item to code item by the set bits of the
+// reversed control word, which keeps the chain of dependent operations per
+// step short. Returns 1 when the group is done, 0 when a run used up the
+// slack (the checked steps take over with d.control and d.left), -1 on a
+// damaged item.
+int FastGroup(Decoder& d)
 {
     const uint8_t* src = d.src;
     uint8_t* dst = d.dst;
-    uint32_t i = d.i, out = d.out, control = d.control, left = d.left;
+    const uint32_t room = d.room;
+    const uint32_t word = d.control >> 16;
+    uint32_t i = d.i, out = d.out;
+    uint32_t codes = Reverse16(word);
+    uint32_t next = 0;  // the item after the last code item done
     int result = 1;
-    while (left != 0) {
-        uint32_t literals = control ? (uint32_t)__builtin_clz(control) : 32;
+    while (codes != 0) {
+        uint32_t k = (uint32_t)__builtin_ctz(codes);
+        codes &= codes - 1;
+        uint32_t literals = k - next;
+        next = k + 1;
         Copy16(dst + out, src + i);
-        if (literals >= left) {  // literals to the end of the group
-            i += left;
-            out += left;
-            left = 0;
-            break;
-        }
         i += literals;
         out += literals;
-        control <<= literals + 1;
-        left -= literals + 1;
         uint32_t b0 = src[i];
         uint32_t b1 = src[i + 1];
         uint32_t offset = (b0 << 4) | (b1 >> 4);
         if (offset == 0) {
             uint32_t count = b1 * 256 + src[i + 2] + 16;
-            if (count > d.room - out) {
+            if (count > room - out) {
                 result = -1;
                 break;
             }
             memset(dst + out, src[i + 3], count);
             out += count;
             i += 4;
-            if (d.room - out < kGroupRoom) {
+            if (room - out < kGroupRoom) {
                 result = 0;
                 break;
             }
@@ -101,10 +113,16 @@ inline int FastGroup(Decoder& d)
         out += (b1 & 0x0F) + 3;
         i += 2;
     }
+    if (result == 1) {  // literals to the end of the group
+        Copy16(dst + out, src + i);
+        i += 16 - next;
+        out += 16 - next;
+        next = 16;
+    }
     d.i = i;
     d.out = out;
-    d.control = control;
-    d.left = left;
+    d.left = 16 - next;
+    d.control = (uint32_t)((uint64_t)word << (16 + next));
     return result;
 }
 
