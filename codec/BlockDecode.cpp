@@ -63,62 +63,71 @@ inline uint32_t Reverse16(uint32_t x)
     return ((x >> 8) & 0x00FFu) | ((x & 0x00FFu) << 8);
 }
 
-// Decodes a whole group, just after its control word, that the slack above
-// covers. It steps from code item to code item by the set bits of the
-// reversed control word, which keeps the chain of dependent operations per
-// step short. Returns 1 when the group is done, 0 when a run used up the
-// slack (the checked steps take over with d.control and d.left), -1 on a
+// Decodes whole groups, from just after a control word, for as long as the
+// slack above covers the next group. It steps from code item to code item by
+// the set bits of the reversed control word, which keeps the chain of
+// dependent operations per step short. Returns 1 at a group boundary (the
+// control word there not yet read), 0 when a run used up the slack inside a
+// group (the checked steps take over with d.control and d.left), -1 on a
 // damaged item.
-int FastGroup(Decoder& d)
+int FastGroups(Decoder& d)
 {
     const uint8_t* src = d.src;
     uint8_t* dst = d.dst;
+    const uint32_t n = d.n;
     const uint32_t room = d.room;
-    const uint32_t word = d.control >> 16;
+    uint32_t word = d.control >> 16;
     uint32_t i = d.i, out = d.out;
-    uint32_t codes = Reverse16(word);
-    uint32_t next = 0;  // the item after the last code item done
+    uint32_t next;  // the item after the last code item done
     int result = 1;
-    while (codes != 0) {
-        uint32_t k = (uint32_t)__builtin_ctz(codes);
-        codes &= codes - 1;
-        uint32_t literals = k - next;
-        next = k + 1;
-        Copy16(dst + out, src + i);
-        i += literals;
-        out += literals;
-        uint32_t b0 = src[i];
-        uint32_t b1 = src[i + 1];
-        uint32_t offset = (b0 << 4) | (b1 >> 4);
-        if (offset == 0) {
-            uint32_t count = b1 * 256 + src[i + 2] + 16;
-            if (count > room - out) {
+    for (;;) {
+        uint32_t codes = Reverse16(word);
+        next = 0;
+        while (codes != 0) {
+            uint32_t k = (uint32_t)__builtin_ctz(codes);
+            codes &= codes - 1;
+            uint32_t literals = k - next;
+            next = k + 1;
+            Copy16(dst + out, src + i);
+            i += literals;
+            out += literals;
+            uint32_t b0 = src[i];
+            uint32_t b1 = src[i + 1];
+            uint32_t offset = (b0 << 4) | (b1 >> 4);
+            if (offset == 0) {
+                uint32_t count = b1 * 256 + src[i + 2] + 16;
+                if (count > room - out) {
+                    result = -1;
+                    goto done;
+                }
+                memset(dst + out, src[i + 3], count);
+                out += count;
+                i += 4;
+                if (room - out < kGroupRoom) {
+                    result = 0;
+                    goto done;
+                }
+                continue;
+            }
+            if (offset > out) {
                 result = -1;
-                break;
+                goto done;
             }
-            memset(dst + out, src[i + 3], count);
-            out += count;
-            i += 4;
-            if (room - out < kGroupRoom) {
-                result = 0;
-                break;
-            }
-            continue;
+            WideCopy(dst + out, offset, (b1 & 0x0F) + 3);
+            out += (b1 & 0x0F) + 3;
+            i += 2;
         }
-        if (offset > out) {
-            result = -1;
-            break;
-        }
-        WideCopy(dst + out, offset, (b1 & 0x0F) + 3);
-        out += (b1 & 0x0F) + 3;
-        i += 2;
-    }
-    if (result == 1) {  // literals to the end of the group
+        // Literals to the end of the group.
         Copy16(dst + out, src + i);
         i += 16 - next;
         out += 16 - next;
         next = 16;
+        if (n - i < 2 + kGroupInput || room - out < kGroupRoom)
+            break;
+        word = ((uint32_t)src[i] << 8) | src[i + 1];
+        i += 2;
     }
+done:
     d.i = i;
     d.out = out;
     d.left = 16 - next;
@@ -197,7 +206,7 @@ int DecompressBlock(const uint8_t* src, uint32_t n, uint8_t* dst, uint32_t room)
             continue;
         }
         if (fresh && n - d.i >= kGroupInput && room - d.out >= kGroupRoom) {
-            int r = FastGroup(d);
+            int r = FastGroups(d);
             if (r < 0)
                 return -1;
             fresh = r == 1;
