@@ -14,10 +14,25 @@
 
 namespace {
 
+inline bool LittleEndianHost()
+{
+    const uint16_t one = 1;
+    uint8_t first;
+    memcpy(&first, &one, 1);
+    return first == 1;
+}
+
 // Slack for the unchecked group: its input is at most 2 + 16 * 4 bytes and
 // a literal word read at the last item reaches 16 bytes on; its output is
 // at most 18 bytes per item, and a wide copy writes 32 bytes from its start.
 enum { kGroupInput = 80, kGroupRoom = 16 * 18 + 32 };
+
+inline uint32_t LoadBE16(const uint8_t* q)
+{
+    uint16_t v;
+    memcpy(&v, q, 2);
+    return LittleEndianHost() ? __builtin_bswap16(v) : v;
+}
 
 inline void Copy8(uint8_t* d, const uint8_t* s) { memcpy(d, s, 8); }
 inline void Copy16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
@@ -27,7 +42,14 @@ inline void Copy16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
 inline void WideCopy(uint8_t* d, uint32_t offset, uint32_t len)
 {
     const uint8_t* s = d - offset;
-    if (offset >= 16) {
+    if (offset >= 18) {
+        // Every byte of the item comes from before d: read both words
+        // before writing, so the second read never waits for the first
+        // write (bytes past the item are don't-care).
+        uint8_t word[32];
+        memcpy(word, s, 32);
+        memcpy(d, word, 32);
+    } else if (offset >= 16) {
         Copy16(d, s);
         Copy16(d + 16, s + 16);
     } else if (offset >= 8) {
@@ -91,11 +113,10 @@ int FastGroups(Decoder& d)
             Copy16(dst + out, src + i);
             i += literals;
             out += literals;
-            uint32_t b0 = src[i];
-            uint32_t b1 = src[i + 1];
-            uint32_t offset = (b0 << 4) | (b1 >> 4);
+            uint32_t code = LoadBE16(src + i);
+            uint32_t offset = code >> 4;
             if (offset == 0) {
-                uint32_t count = b1 * 256 + src[i + 2] + 16;
+                uint32_t count = (code & 0xFF) * 256 + src[i + 2] + 16;
                 if (count > room - out) {
                     result = -1;
                     goto done;
@@ -113,8 +134,8 @@ int FastGroups(Decoder& d)
                 result = -1;
                 goto done;
             }
-            WideCopy(dst + out, offset, (b1 & 0x0F) + 3);
-            out += (b1 & 0x0F) + 3;
+            WideCopy(dst + out, offset, (code & 0x0F) + 3);
+            out += (code & 0x0F) + 3;
             i += 2;
         }
         // Literals to the end of the group.
