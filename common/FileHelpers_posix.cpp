@@ -74,6 +74,48 @@ static const char* LastPart(const char* path) {
     return slash ? slash + 1 : path;
 }
 
+// The deepest folder of the last absolute path that CreateDirectoryPath found
+// or made with every level a plain folder. Expanding an archive asks for the
+// same folders again and again; for a path below this one only the levels
+// past it need looking at. Changing attributes or removing anything through
+// these helpers forgets it, and it is used only while it is still a plain
+// folder.
+static char s_madeFolder[kPathRoom];
+static size_t s_madeLength = 0;
+
+static void ForgetMadeFolder(void) {
+    s_madeFolder[0] = 0;
+    s_madeLength = 0;
+}
+
+// Forgets the remembered folder when `path` is it or one of the folders above
+// it (a relative path might be either).
+static void ForgetMadeFolderAt(const char* path) {
+    size_t length = strlen(path);
+    while (length > 1 && path[length - 1] == '/') --length;
+    if (path[0] != '/' ||
+        (length <= s_madeLength && memcmp(path, s_madeFolder, length) == 0 &&
+         (s_madeFolder[length] == 0 || s_madeFolder[length] == '/' || length == 1))) {
+        ForgetMadeFolder();
+    }
+}
+
+// Where the level-by-level walk of `path` may start: past the remembered
+// folder when path lies below it (or is it), else at `rootLength`.
+static size_t FirstLevelToExamine(const char* path, size_t length, size_t rootLength) {
+    if (s_madeLength == 0 || s_madeLength > length ||
+        memcmp(path, s_madeFolder, s_madeLength) != 0 ||
+        (path[s_madeLength] != 0 && path[s_madeLength] != '/')) {
+        return rootLength;
+    }
+    struct stat st;
+    if (lstat(s_madeFolder, &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
+        ForgetMadeFolder();
+        return rootLength;
+    }
+    return s_madeLength + 1;
+}
+
 int CreateDirectoryPath(char* path) {
     size_t length = strlen(path);
     if (length > 0 && path[length - 1] == '/') path[--length] = 0;
@@ -93,7 +135,9 @@ int CreateDirectoryPath(char* path) {
     char prefix[kPathRoom];
     if (length + 1 >= sizeof prefix) return 0;
     snprintf(prefix, sizeof prefix, "%s/", path);
-    for (size_t i = rootLength; prefix[i] != 0; ++i) {
+    int allPlain = 1;
+    size_t start = path[0] == '/' ? FirstLevelToExamine(path, length, rootLength) : rootLength;
+    for (size_t i = start; prefix[i] != 0; ++i) {
         if (prefix[i] != '/') continue;
         prefix[i] = 0;
         struct stat st;
@@ -102,9 +146,17 @@ int CreateDirectoryPath(char* path) {
         } else if (S_ISDIR(st.st_mode)) {
             // A plain folder again: the owner may write into it.
             if ((st.st_mode & S_IWUSR) == 0) (void)chmod(prefix, (st.st_mode | S_IWUSR) & 07777);
+        } else {
+            // Anything else is left alone; creating the next level then fails.
+            allPlain = 0;
         }
-        // Anything else is left alone; creating the next level then fails.
         prefix[i] = '/';
+    }
+    if (allPlain && path[0] == '/') {
+        memcpy(s_madeFolder, path, length + 1);
+        s_madeLength = length;
+    } else {
+        ForgetMadeFolder();
     }
     return 1;
 }
@@ -251,6 +303,7 @@ int GetFileInfo(const char* path, FoundFile* info) {
 }
 
 int SetAttributes(const char* path, uint32_t attributes) {
+    ForgetMadeFolderAt(path);
     struct stat st;
     if (lstat(path, &st) != 0 || S_ISLNK(st.st_mode)) return 0;
     mode_t mode = st.st_mode & 07777;
@@ -259,6 +312,7 @@ int SetAttributes(const char* path, uint32_t attributes) {
     } else {
         mode |= S_IWUSR;
     }
+    if (mode == (st.st_mode & 07777)) return 1;
     return chmod(path, mode) == 0 ? 1 : 0;
 }
 
@@ -389,10 +443,10 @@ int IsLinkOrReparsePoint(const char* path) {
 }
 
 int DeletePath(const char* path) {
-    struct stat st;
-    if (lstat(path, &st) != 0) return 0;
-    int result = S_ISDIR(st.st_mode) ? rmdir(path) : unlink(path);
-    return result == 0 ? 1 : 0;
+    ForgetMadeFolderAt(path);
+    if (unlink(path) == 0) return 1;
+    if (errno != EISDIR && errno != EPERM) return 0;
+    return rmdir(path) == 0 ? 1 : 0;
 }
 
 int SetFileLength(FILE* file, uint64_t length) {

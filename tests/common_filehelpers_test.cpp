@@ -78,6 +78,14 @@ TEST(FileHelpers, CreateDirectoryPathMakesEveryLevel) {
     EXPECT_NE(0u, IsDirectoryAttributes(AttributesOf(deep)));
     EXPECT_EQ(1, CreateDirectoryPath(path));  // existing folders are fine
 
+    // Folders removed behind the helpers' back are made again.
+    ASSERT_EQ(0, remove(deep.c_str()));
+    ASSERT_EQ(0, remove((scratch / "one/two").c_str()));
+    std::string deeper = scratch / "one/two/three/four";
+    snprintf(path, sizeof path, "%s", deeper.c_str());
+    EXPECT_EQ(1, CreateDirectoryPath(path));
+    EXPECT_NE(0u, IsDirectoryAttributes(AttributesOf(deeper)));
+
     // A file in the way: the level below it cannot be made.
     scratch.Write("blocker", "x");
     snprintf(path, sizeof path, "%s", (scratch / "blocker/sub").c_str());
