@@ -142,7 +142,7 @@ uint32_t CopyFileRange(const char* source, const char* dest, uint32_t start, uin
         uint32_t copied = 0;
         int ok = SeekFile(in, start);
         while (ok && copied < length) {
-            uint32_t piece = length - copied < kCopyPiece ? length - copied : kCopyPiece;
+            uint32_t piece = length - copied < (uint32_t)kCopyPiece ? length - copied : (uint32_t)kCopyPiece;
             size_t got = fread(buffer, 1, piece, in);
             if (got == 0) break;
             if (WriteBytes(out, buffer, got) != got) ok = 0;

@@ -87,7 +87,7 @@ FILE* CreateNumberedFile(const char* folder, const char* prefix, int* counter, c
 int CopyBytes(FILE* in, FILE* out, uint64_t length) {
     static uint8_t buffer[kCopyPiece];
     while (length > 0) {
-        size_t piece = length < kCopyPiece ? (size_t)length : kCopyPiece;
+        size_t piece = length < (uint64_t)kCopyPiece ? (size_t)length : (size_t)kCopyPiece;
         size_t got = fread(buffer, 1, piece, in);
         if (got > 0 && WriteBytes(out, buffer, got) != got) return -1;
         if (got < piece) return 0;

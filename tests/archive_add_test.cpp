@@ -165,10 +165,14 @@ TEST(ArchiveAdd, AppendsToWhatIsThere) {
             EXPECT_EQ(front, after.substr(0, front.size()));
             uint32_t oldTotal = c.keepsOld ? 1000 : 0;
             EXPECT_EQ(oldTotal + (withFiles ? 5u : 0u), TotalOf(after));
-            if (!withFiles) EXPECT_EQ(front.size() + 4, after.size());
+            if (!withFiles) {
+                EXPECT_EQ(front.size() + 4, after.size());
+            }
             std::vector<Listed> entries = ReadArchive(s, archive);
             ASSERT_EQ((c.keepsOld ? 1u : 0u) + (unsigned)withFiles, entries.size());
-            if (withFiles) EXPECT_EQ("12345", entries.back().data);
+            if (withFiles) {
+                EXPECT_EQ("12345", entries.back().data);
+            }
         }
     }
 }

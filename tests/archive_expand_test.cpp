@@ -108,7 +108,9 @@ TEST(ArchiveExpand, ChoosingEntries) {
         Recorder ui;
         EXPECT_EQ(c.count, Expand(archive, s / "out", &options, &ui));
         EXPECT_EQ(c.files, Tree(s / "out"));
-        if (std::string(c.label) == "single duplicate") EXPECT_EQ("c1", ReadAll(s / "out/c.txt.bak"));
+        if (std::string(c.label) == "single duplicate") {
+            EXPECT_EQ("c1", ReadAll(s / "out/c.txt.bak"));
+        }
     }
 }
 
@@ -149,7 +151,9 @@ TEST(ArchiveExpand, OverwriteAnswers) {
         if (c.noQuestion) ui.ui.askOverwrite = nullptr;
         EXPECT_EQ(c.count, Expand(archive, s / "out", &options, &ui));
         EXPECT_EQ(c.questions, ui.asked.size());
-        if (!ui.asked.empty()) EXPECT_EQ(s / "out/one.txt", ui.asked[0]);
+        if (!ui.asked.empty()) {
+            EXPECT_EQ(s / "out/one.txt", ui.asked[0]);
+        }
         for (int state : ui.promptStateWhileAsked) EXPECT_EQ(0, state);
         EXPECT_EQ(kPromptNone, ui.ui.promptState);
         EXPECT_EQ(c.one, ReadAll(s / "out/one.txt"));
