@@ -57,10 +57,17 @@ inline App Launch(const std::string& tail, const char* folder = nullptr) {
 inline App Start(const std::string& tail, const char* folder = nullptr) {
     App app = Launch(tail, folder);
     app.window = gui::WaitWindow("Quasp", nullptr, gui::kWaitMs, app.process.id);
-    if (app.window) {
-        app.list = GetDlgItem(app.window, kListId);
-        app.status = GetDlgItem(app.window, kStatusId);
-    }
+    if (!app.window) return app;
+    // The window shows itself while it is being created, before its
+    // children exist: wait until the list has its four columns.
+    gui::WaitUntil([&] {
+        HWND list = GetDlgItem(app.window, kListId);
+        HWND header = list ? reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0)) : nullptr;
+        return header && SendMessageA(header, HDM_GETITEMCOUNT, 0, 0) == 4 &&
+               GetDlgItem(app.window, kStatusId) != nullptr;
+    });
+    app.list = GetDlgItem(app.window, kListId);
+    app.status = GetDlgItem(app.window, kStatusId);
     return app;
 }
 
