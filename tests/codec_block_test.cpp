@@ -240,8 +240,9 @@ TEST(CodecBlock, OddButSafeBlocksDecode)
     }
 }
 
-// Random damage to real blocks: the decoder must answer something within
-// its buffers (the sanitizer watches), and what it accepts stays in room.
+// Random damage to real blocks: the decoder stays within its buffers (the
+// sanitizer watches) and accepts and produces exactly what the plain
+// decoder does.
 TEST(CodecBlock, MutatedBlocksStayInBounds)
 {
     Rng r(99);
@@ -256,9 +257,10 @@ TEST(CodecBlock, MutatedBlocksStayInBounds)
         uint32_t room = r.Below(2) ? (uint32_t)in.size() : 1 + r.Below(4000);
         bool ok = false;
         Bytes out = Decompress(block, room, &ok);
-        if (ok) {
-            ASSERT_LE(out.size(), room);
-        }
+        bool refOk = false;
+        Bytes expected = RefDecompress(block.data(), block.size(), room, &refOk);
+        ASSERT_EQ(ok, refOk) << "round " << round;
+        ASSERT_EQ(out, expected) << "round " << round;
     }
 }
 

@@ -262,4 +262,70 @@ inline Bytes RefCompress(const Bytes& in)
     return stored;
 }
 
+// The plain decoder with the checks every sound decoder makes: it accepts
+// and rejects exactly the blocks the fast one must. Returns the output, or
+// *ok = false for a damaged block.
+inline Bytes RefDecompress(const uint8_t* src, size_t n, size_t room, bool* ok)
+{
+    Bytes out;
+    *ok = false;
+    if (n == 0)
+        return out;
+    if (src[0] == 0x80) {
+        if (n - 1 > room)
+            return out;
+        out.assign(src + 1, src + n);
+        *ok = true;
+        return out;
+    }
+    *ok = true;
+    if (n <= 3)
+        return out;
+    uint32_t control = (uint32_t)src[1] << 8 | src[2];
+    int left = 16;
+    size_t i = 3;
+    while (i < n) {
+        if (left == 0) {
+            if (n - i < 2)
+                break;
+            control = (uint32_t)src[i] << 8 | src[i + 1];
+            i += 2;
+            left = 16;
+            continue;
+        }
+        if (control & 0x8000) {
+            if (n - i < 2)
+                break;
+            uint32_t offset = (uint32_t)src[i] << 4 | src[i + 1] >> 4;
+            if (offset != 0) {
+                size_t len = (src[i + 1] & 15) + 3;
+                if (offset > out.size() || out.size() + len > room)
+                    break;
+                for (size_t k = 0; k < len; ++k)
+                    out.push_back(out[out.size() - offset]);
+                i += 2;
+            } else {
+                if (n - i < 4)
+                    break;
+                size_t count = (size_t)src[i + 1] * 256 + src[i + 2] + 16;
+                if (out.size() + count > room)
+                    break;
+                out.insert(out.end(), count, src[i + 3]);
+                i += 4;
+            }
+        } else {
+            if (out.size() + 1 > room)
+                break;
+            out.push_back(src[i++]);
+        }
+        control = (control << 1) & 0xFFFF;
+        --left;
+    }
+    if (i < n) {  // left the loop at a damaged item
+        *ok = false;
+        out.clear();
+    }
+    return out;
+}
+
 }  // namespace codec_support
