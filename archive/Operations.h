@@ -109,7 +109,7 @@ int AddTempCounter(void);
 // meets a link are skipped and reported through ui->skipped; an entry whose
 // data is cut short leaves no file. With a single entry name the run ends
 // after the first chosen entry. Returns the number of files expanded, 0 at
-// once when the archive cannot be opened.
+// once when the archive cannot be opened or destFolder is empty.
 int ExpandArchive(const char* archivePath, const char* destFolder, ExpandOptions* options,
                   int range, OperationUi* ui);
 

@@ -253,13 +253,16 @@ TEST(ArchiveExpand, CutShortDataLeavesNoFile) {
     EXPECT_EQ(std::vector<std::string>{"cut.txt"}, ui.skipped);
 }
 
-TEST(ArchiveExpand, MissingArchiveExpandsNothing) {
+TEST(ArchiveExpand, MissingArchiveOrDestinationExpandsNothing) {
     Scratch s;
     ExpandOptions options = Options(1);
     Recorder ui;
     EXPECT_EQ(0, Expand(s / "none.qsp", s / "out", &options, &ui));
-    EXPECT_EQ(0, ui.begins);
     EXPECT_FALSE(Exists(s / "out"));
+    std::string archive = s / "a.qsp";
+    MakeArchive(s, archive, {{"rootless.txt", "x"}}, 1);
+    EXPECT_EQ(0, Expand(archive, "", &options, &ui));
+    EXPECT_EQ(0, ui.begins);
 }
 
 TEST(ArchiveExpand, StoredNameCheck) {
