@@ -256,6 +256,92 @@ TEST(SfxGui, KilnAndToolBuildTheSameFileWhichExtractsEverything) {
     SetFileAttributesA((chosen + "\\dir\\sub\\b.bin").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// Starts Kiln on an archive and presses Create; returns the dialog.
+HWND StartKilnCreate(gui::Process* process, const std::string& commandLine, const char* folder = nullptr) {
+    *process = gui::Launch(commandLine, folder);
+    HWND dialog = gui::WaitDialog(kKilnCaption, kCreate);
+    if (dialog) gui::Click(dialog, kCreate);
+    return dialog;
+}
+
+TEST(SfxGui, KilnReportsWhatItCouldNotDo) {
+    std::string scratch = gui::ScratchFolder("sfx_kiln_fail");
+    std::string archive = Archive({{"a.txt", "a"}});
+    std::string archivePath = scratch + "\\pack.qsp";
+    ASSERT_TRUE(gui::WriteFile(archivePath, archive));
+    std::string output = scratch + "\\pack.exe";
+
+    // Started unquoted from another folder, it still finds the stub in its
+    // own file; No to the overwrite question keeps the old output and the
+    // dialog.
+    std::string elsewhere = MakeFolder(scratch + "\\elsewhere");
+    ASSERT_TRUE(gui::WriteFile(output, "old output"));
+    gui::Process process;
+    HWND dialog = StartKilnCreate(&process, kKiln + " " + archivePath, elsewhere.c_str());
+    ASSERT_NE(dialog, nullptr);
+    HWND question = gui::WaitMessageBox("Overwrite?");
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(gui::MessageText(question), "The file " + output +
+              " already exists.\nDo you want to overwrite it with the new file?");
+    gui::Answer(question, IDNO);
+    EXPECT_TRUE(gui::WaitGone(question));
+    EXPECT_EQ(gui::ReadFile(output), "old output");
+    EXPECT_TRUE(IsWindowVisible(dialog));
+    gui::Click(dialog, kCreate);
+    question = gui::WaitMessageBox("Overwrite?");
+    ASSERT_NE(question, nullptr);
+    gui::Answer(question, IDYES);
+    HWND box = WaitKilnMessage();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(gui::MessageText(box), "The self-extracting file\n" + output + " was created.");
+    gui::Answer(box, IDOK);
+    EXPECT_EQ(gui::WaitExit(process), 0);
+    EXPECT_TRUE(gui::ReadFile(output) == gui::ReadFile(kHatch) + archive + Trailer("none", 0, 0));
+    EXPECT_TRUE(Names(elsewhere).empty());
+
+    // Failures are reported, the dialog stays, and no output appears.
+    ASSERT_TRUE(DeleteFileA(output.c_str()));
+    std::string cutKiln = scratch + "\\cut\\Kiln.exe";
+    MakeFolder(scratch + "\\cut");
+    ASSERT_TRUE(gui::WriteFile(cutKiln, gui::ReadFile(kKiln).substr(0, 53248 + 1000)));
+    std::string blocked = scratch + "\\blocked.qsp";
+    ASSERT_TRUE(gui::WriteFile(blocked, archive));
+    MakeFolder(scratch + "\\blocked.exe");   // the output name is taken by a folder
+    struct Case {
+        const char* what;
+        std::string commandLine;
+        std::string message;
+    } cases[] = {
+        {"missing archive", "\"" + kKiln + "\" " + scratch + "\\missing.qsp",
+         "Could not read the archive\n" + scratch + "\\missing.qsp"},
+        {"stub cut short", "\"" + cutKiln + "\" " + archivePath,
+         "Could not read the self-extractor image from\n" + cutKiln},
+        {"output not writable", "\"" + kKiln + "\" " + blocked,
+         "Could not write the self-extracting file\n" + scratch + "\\blocked.exe"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> before = Names(scratch);
+        dialog = StartKilnCreate(&process, c.commandLine);
+        ASSERT_NE(dialog, nullptr) << c.what;
+        if (std::string(c.what) == "output not writable") {
+            question = gui::WaitMessageBox("Overwrite?");
+            ASSERT_NE(question, nullptr) << c.what;
+            gui::Answer(question, IDYES);
+        }
+        HWND warning = gui::WaitMessageBox("WARNING");
+        ASSERT_NE(warning, nullptr) << c.what;
+        EXPECT_EQ(gui::MessageText(warning), c.message) << c.what;
+        gui::Answer(warning, IDOK);
+        EXPECT_TRUE(gui::WaitGone(warning));
+        EXPECT_TRUE(IsWindowVisible(dialog)) << c.what;
+        gui::Click(dialog, 103);   // Close
+        EXPECT_EQ(gui::WaitExit(process), 0) << c.what;
+        gui::Kill(process);
+        std::vector<std::string> after = Names(scratch);
+        EXPECT_EQ(after, before) << c.what << ": files appeared or vanished";
+    }
+}
+
 TEST(SfxGui, NoKeepsTheExistingFileAndReadOnlyStaysReadOnly) {
     std::string scratch = gui::ScratchFolder("sfx_overwrite");
     std::string dest = MakeFolder(scratch + "\\dest");
