@@ -33,3 +33,8 @@ if(WIN32)
                    ${CMAKE_BINARY_DIR}/screenshots ${ZS_HATCH_EXE} $<TARGET_FILE:sfx_gui_test>)
   set_tests_properties(sfx_signed_gui_test PROPERTIES RESOURCE_LOCK desktop TIMEOUT 300 LABELS gui)
 endif()
+
+# qsp sfx with a stand-in stub: exact bytes, options, failures.
+if(NOT WIN32)
+  add_test(NAME sfx_cli COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sfx_cli.sh $<TARGET_FILE:qsp>)
+endif()

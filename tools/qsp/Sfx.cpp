@@ -15,6 +15,7 @@
 #include "common/FileHelpers.h"
 #include "stub/StubLocate.h"
 #include "stub/Trailer.h"
+#include "tools/qsp/Commands.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ struct SfxArguments {
 };
 
 int Usage() {
-    fprintf(stderr,
-            "usage: qsp sfx ARCHIVE [-o OUT] [--folder TEXT] [--overwrite] [--setup] [--stub PATH]\n");
-    return 1;
+    return UsageError("sfx ARCHIVE [-o OUT] [--folder TEXT] [--overwrite] [--setup] [--stub PATH]");
 }
 
 int ParseArguments(int argc, char** argv, SfxArguments* a) {
@@ -114,48 +113,54 @@ FILE* FindStub(const SfxArguments& a, char* used, size_t room) {
 
 }  // namespace
 
+// Exit status: 0 written; 2 bad usage or an archive that cannot be read;
+// 1 no stub image or the output cannot be written (nothing is left under
+// the output's name then: the file is written beside it and moved in place).
 int SfxCommand(int argc, char** argv) {
     SfxArguments a;
     if (!ParseArguments(argc, argv, &a)) return Usage();
     if (strlen(a.folder) > kFolderTextMax) {
-        fprintf(stderr, "qsp sfx: the folder text is longer than %d characters\n", kFolderTextMax);
-        return 1;
+        ReportError(a.folder, "folder text longer than 259 characters");
+        return kExitUsage;
     }
     char output[kPathRoom];
     if (a.output) {
         snprintf(output, sizeof output, "%s", a.output);
     } else if (!SfxOutputName(a.archive, output, sizeof output)) {
-        fprintf(stderr, "qsp sfx: the output name for %s is too long\n", a.archive);
-        return 1;
+        ReportError(a.archive, "output name too long");
+        return kExitUsage;
     }
     char stubPath[kPathRoom * 2];
     char temp[kPathRoom + 8];
     snprintf(temp, sizeof temp, "%s.~sfx", output);
-    FILE* stub = FindStub(a, stubPath, sizeof stubPath);
     FILE* archive = fopen(a.archive, "rb");
+    FILE* stub = archive ? FindStub(a, stubPath, sizeof stubPath) : nullptr;
     FILE* out = nullptr;
-    int status = 2;
-    int result = kSfxWriteFailed;
-    if (stub == nullptr) {
-        fprintf(stderr, "qsp sfx: no stub image at %s (give one with --stub)\n", stubPath);
-    } else if (archive == nullptr) {
-        fprintf(stderr, "qsp sfx: cannot open %s\n", a.archive);
+    int status = kExitSomeFailed;
+    if (archive == nullptr) {
+        ReportError(a.archive, "cannot open the archive");
+        status = kExitUsage;
+    } else if (stub == nullptr) {
+        ReportError(stubPath, "no stub image here (45056 bytes, or a builder of 98304); give one with --stub");
     } else if ((out = CreateNewFile(temp)) == nullptr) {
-        fprintf(stderr, "qsp sfx: cannot create %s\n", temp);
+        ReportError(temp, "cannot create");
     } else {
         SfxOptions options = {a.folder, a.overwrite, a.setup};
-        result = WriteSelfExtractor(out, stub, archive, &options);
+        int result = WriteSelfExtractor(out, stub, archive, &options);
         if (fclose(out) != 0 && result == kSfxOk) result = kSfxWriteFailed;
         if (result == kSfxOk && !ReplaceFileAtomically(temp, output)) result = kSfxWriteFailed;
         if (result == kSfxOk) {
-            status = 0;
+            status = kExitOk;
             printf("%s\n", output);
         } else {
             (void)DeletePath(temp);
-            fprintf(stderr, "qsp sfx: %s\n",
-                    result == kSfxArchiveRead ? "cannot read the archive"
-                    : result == kSfxStubShort ? "the stub image is cut short"
-                                              : "cannot write the output");
+            if (result == kSfxArchiveRead) {
+                ReportError(a.archive, "cannot read the archive");
+                status = kExitUsage;
+            } else {
+                ReportError(result == kSfxStubShort ? stubPath : output,
+                            result == kSfxStubShort ? "stub image cut short" : "cannot write");
+            }
         }
     }
     if (stub) fclose(stub);
