@@ -199,4 +199,41 @@ TEST_F(QuaspExpand, CommandsAreRefusedWhileTheQuestionIsOpen) {
     EXPECT_EQ(0, quasp::Close(app));
 }
 
+TEST_F(QuaspExpand, OpenShowsTheEntryAndRemovesItAfterwards) {
+    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes({{"skip.txt", "other", 0x20, kWhen},
+                                                              {"docs\\view.txt", "hello view", 0x20, kWhen}})));
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string shown = std::string(temp) + "view.txt";
+    SetFileAttributesA(shown.c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(shown.c_str());
+    // A fresh prefix knows the text file class but not its extension.
+    bool madeTxt = quasp::ReadClassesValue(".txt", "") == "<none>";
+    if (madeTxt) quasp::WriteClassesValue(".txt", "", "txtfile");
+    struct Restore {
+        bool made;
+        ~Restore() {
+            if (made) quasp::DeleteClassesKey(".txt");
+        }
+    } restore{madeTxt};
+    quasp::App app = quasp::Start(archive);
+    quasp::Guard guard{app};
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 2; }));
+    quasp::SelectOnly(app.list, {1});
+    SendMessageA(app.list, LVM_SETSELECTIONMARK, 0, 1);
+    gui::Command(app.window, 40021);
+    // Wine opens a text file in its notepad; the entry waits there, read-only.
+    HWND viewer = gui::WaitWindow("Notepad", nullptr);
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ("hello view", gui::ReadFile(shown));
+    EXPECT_TRUE(GetFileAttributesA(shown.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(gui::FileExists(std::string(temp) + "skip.txt"));
+    // The window keeps working meanwhile.
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutA(app.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result));
+    PostMessageA(viewer, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(gui::WaitUntil([&] { return !gui::FileExists(shown); }));
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
 }  // namespace
