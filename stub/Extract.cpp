@@ -140,7 +140,8 @@ int SfxExtractAll(FILE* self, uint32_t fileSize, const SfxTrailer* trailer,
     char scratch[kSfxPathRoom];
     uint32_t length = 0;
     dest[0] = 0;
-    if (!Append(dest, sizeof dest, &length, destFolder)) return 0;
+    // An empty destination would put every file at the root of the drive.
+    if (destFolder[0] == 0 || !Append(dest, sizeof dest, &length, destFolder)) return 0;
     if (length > 0 && (dest[length - 1] == '\\' || dest[length - 1] == kPathSeparator)) {
         dest[--length] = 0;
     }

@@ -40,7 +40,8 @@ struct SfxExtractResult {
 // data is first copied into a new temporary file "xpnd%4.4d.tmp" in the
 // temporary folder (created new, never through an existing file or link),
 // then decoded into its target, whose last-write time and attributes are
-// restored. `ui` callbacks may be null. Returns the number of files written
+// restored. An empty destFolder writes nothing. `ui` callbacks may be null.
+// Returns the number of files written
 // (also in result->filesWritten); never reads past trailer->entriesEnd.
 int SfxExtractAll(FILE* self, uint32_t fileSize, const SfxTrailer* trailer,
                   const char* destFolder, const SfxExtractUi* ui, SfxExtractResult* result);

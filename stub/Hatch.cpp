@@ -220,8 +220,14 @@ void StartSetup(void) {
 }
 
 void OnDecompress(void) {
-    // The folder box is what the user sees, typed into or set by Browse.
-    GetWindowTextA(g_app.folderBox, g_app.destination, MAX_PATH);
+    // The folder box is what the user sees, typed into or set by Browse. A
+    // relative or empty text is taken from the current folder, never from
+    // the root of the drive.
+    char typed[MAX_PATH];
+    char* filePart;
+    GetWindowTextA(g_app.folderBox, typed, MAX_PATH);
+    DWORD length = typed[0] ? GetFullPathNameA(typed, MAX_PATH, g_app.destination, &filePart) : 0;
+    if (length == 0 || length >= MAX_PATH) GetCurrentDirectoryA(MAX_PATH, g_app.destination);
     g_app.busy = 1;
     g_app.filesWritten = ExtractAll();
     g_app.busy = 0;

@@ -15,6 +15,7 @@
 
 #if defined(_WIN32)
 #include <direct.h>
+#include <process.h>
 #else
 #include <unistd.h>
 #endif
@@ -139,7 +140,8 @@ public:
         static std::string base = BaseFolder();
         static int counter = 0;
         char name[64];
-        snprintf(name, sizeof name, "zs_ops_%d_%d", (int)(rand() & 0xFFFF), ++counter);
+        // Tests run in parallel processes: the process id keeps them apart.
+        snprintf(name, sizeof name, "zs_ops_%d_%d", ProcessId(), ++counter);
         root_ = base + name;
         RemoveTree(root_);
         MakeFolder(root_);
@@ -170,6 +172,13 @@ public:
     }
 
 private:
+    static int ProcessId() {
+#if defined(_WIN32)
+        return _getpid();
+#else
+        return (int)getpid();
+#endif
+    }
     static std::string BaseFolder() {
         char temp[kPathRoom];
         GetTempFolder(temp);
