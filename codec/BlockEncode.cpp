@@ -96,6 +96,18 @@ inline uint32_t RunLength(const uint8_t* src, uint32_t p, uint32_t n)
     return q - p;
 }
 
+// Makes the compiler compute v here rather than sink it into the one branch
+// that uses it: issued early, the load is done by the time the branch is
+// resolved, mispredicted or not.
+inline void KeepBeforeBranch(uint32_t v)
+{
+#if defined(__GNUC__)
+    __asm__ volatile("" : : "r"(v));
+#else
+    (void)v;
+#endif
+}
+
 inline void EmitRun(uint8_t* dst, uint32_t* i, uint32_t count, uint8_t value)
 {
     dst[*i] = 0x00;
@@ -112,7 +124,7 @@ struct Coder {
     const uint16_t* hashes;
     uint32_t p;
     uint32_t i;
-    uint32_t bits;
+    uint32_t bits;       // control bits of the group, below a leading 1
     uint32_t h;          // fast steps: hash of p and its table entry
     uint32_t candidate;
 };
@@ -127,7 +139,9 @@ inline void FastItem(Coder& c)
     const uint8_t* src = c.src;
     const uint32_t p = c.p;
     uint64_t v = Load64(src + p);
-    if ((((v >> 8) ^ v) & 0xFF) == 0) {  // two equal bytes: maybe a long run
+    // A run item needs 16 equal bytes: unless the first 8 are equal, the
+    // run is too short and the coder goes on to the match search at once.
+    if (((v ^ (v >> 8)) & 0x00FFFFFFFFFFFFFFull) == 0) {
         uint32_t run = RunLength(src, p, c.n);
         if (run >= 16) {
             // The start of a long run is not entered in the table.
@@ -143,6 +157,7 @@ inline void FastItem(Coder& c)
     c.table[c.h] = (uint16_t)p;
     uint32_t nextH = c.hashes[p + 1];
     uint32_t nextCandidate = c.table[nextH];  // after the store: it may be p
+    KeepBeforeBranch(nextCandidate);
     uint32_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
     bool inWindow = distance < 4096u;
     uint32_t from = inWindow ? candidate : p;
@@ -236,9 +251,10 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
     memset(table, 0xFF, sizeof table);
     HashAll(src, n, hashes);
 
-    Coder c = {src, n, dst, table, hashes, 0, 3, 0, 0, 0};
+    // The control bits of the current group carry a leading 1 above them:
+    // the group is full when it reaches bit 16.
+    Coder c = {src, n, dst, table, hashes, 0, 3, 1, 0, 0};
     uint32_t control = 1;  // where the current control word goes
-    uint32_t j = 0;        // items in the current group
     const uint32_t fastEnd = n > kLookAhead ? n - kLookAhead : 0;
     c.h = n >= 3 ? hashes[0] : 0;
     c.candidate = 0xFFFF;
@@ -249,35 +265,32 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
         // at most 2 + 15 * 4 bytes before the last of them starts: when that
         // stays within n, the test cannot fire inside the batch.
         if (c.i + 62 <= n && c.p < fastEnd) {
-            if (j == 16) {
+            if (c.bits >= 0x10000) {
                 StoreBE16(dst + control, c.bits);
                 control = c.i;
                 c.i += 2;
-                j = 0;
-                c.bits = 0;
+                c.bits = 1;
             }
             do {
                 FastItem(c);
-                ++j;
-            } while (j < 16 && c.p < fastEnd);
+            } while (c.bits < 0x10000 && c.p < fastEnd);
             continue;
         }
         // Once here the coder stays on the plain steps: neither condition
         // above can become true again.
         if (c.i > n)
             break;  // grown past the input: the stored form follows
-        if (j == 16) {
+        if (c.bits >= 0x10000) {
             StoreBE16(dst + control, c.bits);
             control = c.i;
             c.i += 2;
-            j = 0;
-            c.bits = 0;
+            c.bits = 1;
         }
         PlainItem(c);
-        ++j;
     }
-    // The bits of the last group stand at the top; the rest are zero.
-    StoreBE16(dst + control, (c.bits << (16 - j)) & 0xFFFF);
+    // The bits of the last group go to the top; the rest are zero.
+    uint32_t items = 31 - (uint32_t)__builtin_clz(c.bits);
+    StoreBE16(dst + control, ((c.bits ^ (1u << items)) << (16 - items)) & 0xFFFF);
     if (c.i <= n)
         return (uint16_t)c.i;
     dst[0] = 0x80;
