@@ -127,4 +127,23 @@ TEST_F(QuaspSettings, AssociationNeedsTheInstallFolder) {
     for (auto& e : expected) EXPECT_EQ(e.value, quasp::ReadClassesValue(e.key, "")) << e.key;
 }
 
+TEST_F(QuaspSettings, HelpWithoutARealHelpFileDoesNotBlock) {
+    // The help folder holds a file named like the help file that is none:
+    // no help viewer may be started on it (it would ask and wait).
+    std::string folder = gui::ScratchFolder("quasp_help");
+    ASSERT_TRUE(gui::WriteFile(folder + "\\Zentpak.hlp", "not a help file"));
+    bool madeKey = quasp::ReadClassesValue("Zentsuite", "") == "<none>";
+    if (madeKey) quasp::WriteClassesValue("Zentsuite", "", folder);
+    quasp::App app = quasp::Start("");
+    quasp::Guard guard{app};
+    ASSERT_TRUE(app.window);
+    gui::Command(app.window, 40022);
+    Sleep(500);
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutA(app.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result));
+    EXPECT_EQ(1u, gui::WindowsOf(app.process.id).size());
+    EXPECT_EQ(0, quasp::Close(app));
+    if (madeKey) quasp::DeleteClassesKey("Zentsuite");
+}
+
 }  // namespace
