@@ -53,9 +53,12 @@ static void PackFolder(char* tail) {
         AppendText(g_app.archivePath, sizeof g_app.archivePath, &length, letter);
         AppendText(g_app.archivePath, sizeof g_app.archivePath, &length, ".qsp");
         CopyText(g_app.add.sourceFolder, sizeof g_app.add.sourceFolder, tail);
-        // Whichever button closes the dialog, the drive is packed with the
-        // names it leaves: the user started this from the shell on purpose.
-        DialogBoxParamA(g_app.instance, "ADDFILES", g_app.mainWindow, AddFilesDialogProc, 0);
+        // A whole drive is a lot to pack: Cancel in the dialog means no.
+        if (DialogBoxParamA(g_app.instance, "ADDFILES", g_app.mainWindow, AddFilesDialogProc, 0) !=
+            IDOK) {
+            PostQuitMessage(0);
+            return;
+        }
         RemoveTrailingBackslash(g_app.add.sourceFolder);
     } else {
         RemoveTrailingBackslash(tail);

@@ -53,6 +53,19 @@ TEST_F(QuaspCommandLine, FolderIsPackedBesideItAndTheProgramEnds) {
     }
 }
 
+TEST_F(QuaspCommandLine, DriveRootOffersDriveArchiveAndCancelPacksNothing) {
+    DeleteFileA("C:\\Drive_C.qsp");
+    quasp::App app = quasp::Launch("C:\\");
+    quasp::Guard guard{app};
+    HWND dialog = gui::WaitDialog("Add files to archive", 3007);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ("C:\\Drive_C.qsp", gui::GetItemText(dialog, 6798));
+    EXPECT_EQ("C:", gui::GetItemText(dialog, 3007));
+    gui::Click(dialog, IDCANCEL);
+    EXPECT_EQ(0, gui::WaitExit(app.process));
+    EXPECT_FALSE(gui::FileExists("C:\\Drive_C.qsp"));
+}
+
 TEST_F(QuaspCommandLine, ExistingArchiveIsReplacedOnlyAfterOk) {
     std::string proj = MakeProject();
     ASSERT_TRUE(gui::WriteFile(proj + ".qsp", "old archive"));
