@@ -79,8 +79,13 @@ TEST(FileHelpers, CreateDirectoryPathMakesEveryLevel) {
     EXPECT_EQ(1, CreateDirectoryPath(path));  // existing folders are fine
 
     // Folders removed behind the helpers' back are made again.
-    ASSERT_EQ(0, remove(deep.c_str()));
-    ASSERT_EQ(0, remove((scratch / "one/two").c_str()));
+    // (The C library removes folders on POSIX only; elsewhere the helper
+    // does, which has the same effect there.)
+    for (const std::string& gone : {deep, scratch / "one/two"}) {
+        if (remove(gone.c_str()) != 0) {
+            ASSERT_EQ(1, DeletePath(gone.c_str()));
+        }
+    }
     std::string deeper = scratch / "one/two/three/four";
     snprintf(path, sizeof path, "%s", deeper.c_str());
     EXPECT_EQ(1, CreateDirectoryPath(path));
