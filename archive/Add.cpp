@@ -182,7 +182,9 @@ static int VisitSubfolder(void* context, const FoundFile* item) {
 static int VisitFile(void* context, const FoundFile* item) {
     FolderVisit* visit = (FolderVisit*)context;
     AddRun* run = visit->run;
-    if (item->name[0] == '.' || (uint32_t)item->size == 0 ||
+    // A size of 4 GB or more whose low half is 0 is not empty: it goes on
+    // to be refused with a reason.
+    if (item->name[0] == '.' || item->size == 0 ||
         IsDirectoryAttributes(item->attributes) ||
         CompareNoCase(item->name, run->archiveName) == 0) {
         return 0;

@@ -217,8 +217,8 @@ TEST(ArchiveAdd, FileOf4GBIsSkippedWithAReason) {
     std::string big = s / "src/big.bin";
     FILE* file = fopen(big.c_str(), "wb");
     ASSERT_NE(nullptr, file);
-    // Sparse: one byte just past 4 GB.
-    ASSERT_TRUE(SeekFile(file, 0x100000000ull));
+    // Sparse, exactly 4 GB: the low half of its size is 0, yet it is not empty.
+    ASSERT_TRUE(SeekFile(file, 0xFFFFFFFFull));
     fputc('x', file);
     fclose(file);
     Recorder ui;

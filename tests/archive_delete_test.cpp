@@ -114,6 +114,15 @@ TEST(ArchiveDelete, StaleWorkingFileBesideTheArchiveIsReplaced) {
     EXPECT_EQ(Without(before, listed[2], 100000 - 5), ReadAll(archive));
     EXPECT_FALSE(Exists(s / "Quasp.~!~"));
     EXPECT_EQ("not ours to touch", ReadAll(s / "cwd/Quasp.~!~"));
+#if !defined(_WIN32)
+    // A link in its place is removed, not written through.
+    std::string victim = s.Write("victim.txt", "precious");
+    ASSERT_EQ(0, symlink(victim.c_str(), (s / "Quasp.~!~").c_str()));
+    EXPECT_EQ(1, Delete(archive, "data\\a.txt", &ui));
+    EXPECT_EQ("precious", ReadAll(victim));
+    EXPECT_EQ(2u, ReadArchive(s, archive).size());
+    EXPECT_FALSE(Exists(s / "Quasp.~!~"));
+#endif
 }
 
 TEST(ArchiveDelete, WorkingFileThatCannotBeMadeLeavesTheArchive) {

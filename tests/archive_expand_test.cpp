@@ -236,6 +236,15 @@ TEST(ArchiveExpand, TemporaryNamesStartAtOneInEveryRunAndSkipTakenOnes) {
     EXPECT_EQ("stale", ReadAll(stale));
     EXPECT_EQ(std::vector<std::string>{"xpnd0001.tmp"}, List(s.temp()));
     EXPECT_EQ("new", ReadAll(s / "out/x.txt"));
+#if !defined(_WIN32)
+    // A link planted under a temporary name is passed over, never written
+    // through.
+    std::string victim = s / "victim.txt";
+    ASSERT_EQ(0, symlink(victim.c_str(), (s.temp() + "/xpnd0002.tmp").c_str()));
+    ui.answers = {kAnswerYes, kAnswerYes};
+    EXPECT_EQ(2, Expand(archive, s / "out", &options, &ui));
+    EXPECT_FALSE(Exists(victim));
+#endif
 }
 
 TEST(ArchiveExpand, CutShortDataLeavesNoFile) {
