@@ -22,7 +22,7 @@ void ClearBar(TerminalUi* t) {
 }
 
 void DrawBar(TerminalUi* t) {
-    if (!t->bar) return;
+    if (!t->bar || !t->active) return;
     int range = t->range > 0 ? t->range : 1;
     int done = t->done < range ? t->done : range;
     char bar[kBarWidth + 1];
@@ -41,6 +41,7 @@ void OnBegin(void* context, int range) {
     TerminalUi* t = Of(context);
     t->range = range;
     t->done = 0;
+    t->active = 1;
     DrawBar(t);
 }
 
@@ -62,7 +63,9 @@ void OnStatus(void* context, const char* text) {
 }
 
 void OnEnd(void* context) {
-    ClearBar(Of(context));
+    TerminalUi* t = Of(context);
+    ClearBar(t);
+    t->active = 0;
 }
 
 // Reads the answer to the overwrite question from the terminal.

@@ -16,6 +16,7 @@ struct TerminalUi {
     const char* echoPrefix;      // status texts starting with this are printed as lines
     OverwriteMode overwrite;
     int bar;                     // 1 when a progress bar is drawn
+    int active;                  // between begin and end of an operation
     int range;
     int done;
     char current[64];            // the last status text, shown beside the bar
