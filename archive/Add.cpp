@@ -8,7 +8,7 @@
 #include "codec/Stream.h"
 #include "common/FileHelpers.h"
 
-enum { kEntryOverhead = 20 };
+enum { kEntryOverhead = 20, kSmallestArchive = 8 };
 
 // Raised before each file for as long as the program runs, so that the
 // temporary names of one add never meet those of the last.
@@ -242,6 +242,17 @@ static void RestoreBefore(FILE* archive, const char* path, const ArchiveBefore* 
     fclose(again);
 }
 
+// Positions the archive for the first new entry. A file too short to hold
+// the magic and a total (an empty file, or a magic without its total) is
+// started anew: taking its last 4 bytes for the total would put the first
+// entry over the magic.
+static int BeginAppend(FILE* archive, uint64_t length, uint32_t* total) {
+    if (length >= kSmallestArchive) return ArchiveAppendBegin(archive, total);
+    static const uint8_t kMagic[4] = {'K', 'Q', 'S', 'P'};
+    *total = 0;
+    return SeekFile(archive, 0) && WriteBytes(archive, kMagic, 4) == 4;
+}
+
 static void Failed(OperationUi* ui, const char* path, const char* reason) {
     if (ui != 0 && ui->failed != 0) ui->failed(ui->context, path, reason);
 }
@@ -271,8 +282,8 @@ int AddToArchive(const AddOptions* options, const char* archivePath, int mode, i
         return 0;
     }
     int64_t start = -1;
-    if (SaveBefore(run.archive, &before) && ArchiveAppendBegin(run.archive, &run.total)) {
-        start = before.length >= 4 ? (int64_t)before.length - 4 : 4;
+    if (SaveBefore(run.archive, &before) && BeginAppend(run.archive, before.length, &run.total)) {
+        start = before.length >= kSmallestArchive ? (int64_t)before.length - 4 : 4;
     }
     if (start < 0) {
         RestoreBefore(run.archive, archivePath, &before);

@@ -76,8 +76,8 @@ struct AddRun {
 
 // Adds every file of options->sourceFolder matching options->pattern (and of
 // its subfolders first, depth first, when includeSubfolders is set) to the
-// archive at archivePath, creating it when it does not exist and starting an
-// empty or shorter-than-4-byte file anew. Files whose name begins with a dot,
+// archive at archivePath, creating it when it does not exist and starting a
+// file anew that is too short for a magic and a total (under 8 bytes). Files whose name begins with a dot,
 // empty files, folders and files named like the archive are left out; files
 // of 4 GB or more are reported through ui->skipped. Each file is compressed
 // into "<temp>xcmpNNNN.tmp" (a counter that runs for the life of the

@@ -148,6 +148,8 @@ TEST(ArchiveAdd, AppendsToWhatIsThere) {
         {"new file", false, "", false},
         {"empty file", true, "", false},
         {"three bytes", true, "abc", false},
+        {"magic without a total", true, "KQSP", false},
+        {"seven bytes", true, "KQSP123", false},
         {"existing archive", true, old, true},
     };
     for (const Case& c : cases) {
