@@ -95,6 +95,11 @@ static int WriteTarget(ExpandRun* run, const ArchiveEntry* entry, const char* ta
     char folder[kPathRoom];
     if (!JoinText(folder, sizeof folder, target, "", "")) return 0;
     *(char*)LastNamePart(folder) = 0;
+    FoundFile existing;
+    if (GetFileInfo(target, &existing) && (existing.attributes & kAttrDirectory) != 0) {
+        Skipped(ui, entry->name, "a folder of that name is in the way");
+        return 0;
+    }
     char tempPath[kPathRoom];
     if (!CreateDirectoryPath(folder) || !SaveEntryData(run, entry, tempPath)) {
         Skipped(ui, entry->name, "cannot be written");
@@ -103,7 +108,6 @@ static int WriteTarget(ExpandRun* run, const ArchiveEntry* entry, const char* ta
     int written = 0;
     if (MayOverwrite(run, target)) {
         // Archive attribute alone, so that a read-only file can be replaced.
-        FoundFile existing;
         if (GetFileInfo(target, &existing)) (void)SetAttributes(target, kAttrArchive);
         int result = DecodeStreamFile(tempPath, target);
         if (result == 0) {

@@ -247,6 +247,19 @@ TEST(ArchiveExpand, TemporaryNamesStartAtOneInEveryRunAndSkipTakenOnes) {
 #endif
 }
 
+TEST(ArchiveExpand, FolderInTheWayIsLeftAlone) {
+    Scratch s;
+    std::string archive = s / "a.qsp";
+    MakeArchive(s, archive, {{"name", "file data"}, {"other.txt", "fine"}}, 0);
+    s.Write("out/name/inside.txt", "kept");
+    ExpandOptions options = Options(0);
+    options.overwriteAll = 1;
+    Recorder ui;
+    EXPECT_EQ(1, Expand(archive, s / "out", &options, &ui));
+    EXPECT_EQ((std::vector<std::string>{"name/inside.txt", "other.txt"}), Tree(s / "out"));
+    EXPECT_EQ(std::vector<std::string>{"name"}, ui.skipped);
+}
+
 TEST(ArchiveExpand, CutShortDataLeavesNoFile) {
     Scratch s;
     std::string archive = s / "a.qsp";
