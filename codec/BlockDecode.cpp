@@ -115,7 +115,13 @@ int FastGroups(Decoder& d)
             out += literals;
             uint32_t code = LoadBE16(src + i);
             uint32_t offset = code >> 4;
-            if (offset == 0) {
+            // One test for the common case: a copy from within the output.
+            // It fails for a run (offset 0 wraps) and for a damaged copy.
+            if (offset - 1 >= out) {
+                if (offset != 0) {
+                    result = -1;
+                    goto done;
+                }
                 uint32_t count = (code & 0xFF) * 256 + src[i + 2] + 16;
                 if (count > room - out) {
                     result = -1;
@@ -129,10 +135,6 @@ int FastGroups(Decoder& d)
                     goto done;
                 }
                 continue;
-            }
-            if (offset > out) {
-                result = -1;
-                goto done;
             }
             WideCopy(dst + out, offset, (code & 0x0F) + 3);
             out += (code & 0x0F) + 3;
