@@ -38,3 +38,13 @@ endif()
 if(NOT WIN32)
   add_test(NAME sfx_cli COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sfx_cli.sh $<TARGET_FILE:qsp>)
 endif()
+
+# The build's budget check itself: an image over its budget is refused.
+if(WIN32)
+  add_test(NAME sfx_budget_refused
+           COMMAND ${CMAKE_COMMAND} -DIMAGE=$<TARGET_FILE:HatchImage> -DSIZE=4096
+                   -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/sfx_over_budget.exe
+                   -P ${PROJECT_SOURCE_DIR}/stub/PadImage.cmake)
+  set_tests_properties(sfx_budget_refused PROPERTIES
+      PASS_REGULAR_EXPRESSION "over its[ \n]+budget of 4096 bytes")
+endif()
