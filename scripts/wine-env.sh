@@ -53,6 +53,10 @@ REG
     wineserver -w
   fi
   /usr/lib/wine/wineserver32 -p >/dev/null 2>&1 || wineserver -p >/dev/null 2>&1 || true
+  # The first program starts Wine's background services, which inherit its
+  # output; start them here on null streams, or a caller that reads a test's
+  # output through a pipe (ctest) waits for them until it times out.
+  wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 wine_env_stop() {
