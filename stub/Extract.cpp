@@ -115,13 +115,12 @@ int CopyOut(FILE* self, uint32_t offset, uint32_t length, const char* tempFolder
 // Decodes the temporary file into the target and restores its time and
 // attributes. Returns 1 when the target exists afterwards as a file.
 int WriteTarget(const char* tempPath, const char* target, const ArchiveEntry* entry) {
+    // A link is removed rather than written through (a dangling one too,
+    // which would otherwise create its target wherever it points); a
+    // read-only file is made writable so that it can be replaced.
+    if (IsLinkOrReparsePoint(target)) (void)DeletePath(target);
     FoundFile info;
-    if (GetFileInfo(target, &info)) {
-        // A read-only file can then be replaced; a link is removed rather
-        // than written through.
-        (void)SetAttributes(target, kAttrArchive);
-        if (IsLinkOrReparsePoint(target)) (void)DeletePath(target);
-    }
+    if (GetFileInfo(target, &info)) (void)SetAttributes(target, kAttrArchive);
     (void)DecodeStreamFile(tempPath, target);   // judged by the target below
     if (!GetFileInfo(target, &info) || (info.attributes & kAttrDirectory)) return 0;
     (void)SetWriteTime(target, entry->time);

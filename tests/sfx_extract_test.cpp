@@ -3,6 +3,9 @@
 // write outside the destination or make the walk read the trailer.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -283,6 +286,29 @@ TEST_F(SfxExtract, TemporaryFilesAreAlwaysNew) {
     EXPECT_EQ(ReadFile(Out("b.txt")), "bbb");
     EXPECT_EQ((std::vector<std::string>{"xpnd0001.tmp"}), Listing(temp));
 }
+
+#ifndef _WIN32
+// Links already in the destination are replaced, never written through,
+// whether they point at a file outside or at nothing yet.
+TEST_F(SfxExtract, LinksInTheDestinationAreNotFollowed) {
+    std::string victim = scratch.Write("victim.txt", "precious");
+    std::string dangling = scratch / "created-outside.txt";
+    scratch.Write("out/placeholder", "");
+    ASSERT_EQ(symlink(victim.c_str(), Out("linked.txt").c_str()), 0);
+    ASSERT_EQ(symlink(dangling.c_str(), Out("dangling.txt").c_str()), 0);
+    Recorder r;
+    r.answer = 1;
+    SfxExtractResult result;
+    EXPECT_EQ(Run(Archive({{"linked.txt", "new"}, {"dangling.txt", "new too"}}), Trailer("none", 0, 0),
+                  &r, &result),
+              2);
+    EXPECT_EQ(ReadFile(victim), "precious");
+    EXPECT_EQ(ReadFile(dangling), "<missing>");
+    EXPECT_EQ(ReadFile(Out("linked.txt")), "new");
+    EXPECT_EQ(ReadFile(Out("dangling.txt")), "new too");
+    EXPECT_FALSE(IsLinkOrReparsePoint(Out("linked.txt").c_str()));
+}
+#endif
 
 TEST_F(SfxExtract, DestinationWithTrailingSeparator) {
     dest += kPathSeparator;
