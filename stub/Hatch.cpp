@@ -75,11 +75,10 @@ void UiEnd(void*) {
 // caller closes it) or null when either fails.
 FILE* OpenSelf(SfxTrailer* trailer, uint32_t* size) {
     FILE* self = fopen(g_app.ownPath, "rb");
-    if (self == 0) return 0;
-    long length = (fseek(self, 0, SEEK_END) == 0) ? ftell(self) : -1;
-    if (length < 0 || !ReadTrailer(self, (uint32_t)length, trailer)) {
+    long length = (self && fseek(self, 0, SEEK_END) == 0) ? ftell(self) : -1;
+    if (self && (length < 0 || !ReadTrailer(self, (uint32_t)length, trailer))) {
         fclose(self);
-        return 0;
+        self = 0;
     }
     *size = (uint32_t)length;
     return self;
