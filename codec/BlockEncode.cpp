@@ -14,6 +14,7 @@
 // Near the end of the block the plain per-byte steps take over.
 #include "codec/Block.h"
 
+#include <assert.h>
 #include <string.h>
 
 namespace {
@@ -51,9 +52,8 @@ inline uint32_t FirstDifference(uint64_t x)
     return LittleEndian() ? (uint32_t)__builtin_ctzll(x) >> 3 : (uint32_t)__builtin_clzll(x) >> 3;
 }
 
-// Bits 4 to 15 of the product of the three-byte key and 40543. Those bits
-// depend on the low 16 bits of the product alone, so 16-bit arithmetic
-// gives the same value (and vectorises well).
+// Bits 4 to 15 of the product of the three-byte key and 40543, computed
+// unsigned: the product passes INT32_MAX.
 inline uint32_t HashAt(const uint8_t* q)
 {
     uint32_t x = ((uint32_t)q[0] << 8) ^ ((uint32_t)q[1] << 4) ^ (uint32_t)q[2];
@@ -62,6 +62,8 @@ inline uint32_t HashAt(const uint8_t* q)
 
 // Fills hashes[0..n]: the hash of every position that has three bytes, and
 // 0 for the last ones, which the fast steps may look up but never use.
+// Bits 4 to 15 of a product depend on its low 16 bits alone, so 16-bit
+// arithmetic gives the same hash as HashAt (and vectorises well).
 void HashAll(const uint8_t* src, uint32_t n, uint16_t* hashes)
 {
     uint32_t p = 0;
@@ -291,6 +293,9 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
     // The bits of the last group go to the top; the rest are zero.
     uint32_t items = 31 - (uint32_t)__builtin_clz(c.bits);
     StoreBE16(dst + control, ((c.bits ^ (1u << items)) << (16 - items)) & 0xFFFF);
+    // At the last check c.i was at most n; a control word and a run item
+    // followed, so nothing was written past dst[n + 5].
+    assert(c.i <= (uint32_t)n + 6);
     if (c.i <= n)
         return (uint16_t)c.i;
     dst[0] = 0x80;

@@ -97,6 +97,25 @@ TEST(CodecBlock, IncompressibleInputIsStored)
     }
 }
 
+// 128 bytes that never repeat give 8 groups of literals, after which the
+// output has caught up with the input exactly (i = n = 145) and a run of 17
+// follows: its control word and item end at index n + 5, the last byte of
+// the room, before the block falls back to the stored form.
+TEST(CodecBlock, WorstCaseWritesToTheLastByteOfTheRoom)
+{
+    Bytes in;
+    for (int k = 0; k < 128; ++k)
+        in.push_back((uint8_t)(k * 37 % 128));
+    in.insert(in.end(), 17, 0xFF);
+    const size_t n = in.size();
+    std::unique_ptr<uint8_t[]> dst(new uint8_t[n + 6]);
+    memset(dst.get(), 0xEE, n + 6);
+    uint16_t len = CompressBlock(in.data(), (uint16_t)n, dst.get());
+    EXPECT_EQ(len, n + 1);
+    EXPECT_EQ(dst[0], 0x80);
+    EXPECT_EQ(Hex(Bytes(dst.get() + n + 2, dst.get() + n + 6)), "00 00 01 FF");
+}
+
 TEST(CodecBlock, FindMatchEntersEveryCalledPosition)
 {
     uint16_t table[kMatchTableSlots];
