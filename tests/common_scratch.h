@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -17,7 +18,9 @@ public:
         char temp[kPathRoom];
         GetTempFolder(temp);
         char name[kPathRoom];
-        snprintf(name, sizeof name, "%szs_test_%u_%d", temp, (unsigned)Clock(), ++counter);
+        // The process id keeps test processes that run side by side apart.
+        snprintf(name, sizeof name, "%szs_test_%u_%u_%d", temp, ProcessId(), (unsigned)Clock(),
+                 ++counter);
         path_ = name;
         RemoveTree(path_);
         char buffer[kPathRoom];
@@ -75,6 +78,7 @@ public:
     }
 
 private:
+    static unsigned ProcessId() { return (unsigned)getpid(); }
     static unsigned Clock() {
         static unsigned seed = (unsigned)(size_t)&seed ^ (unsigned)time(nullptr);
         return seed;
