@@ -30,13 +30,6 @@ inline uint64_t Load64(const uint8_t* q)
     return v;
 }
 
-inline uint32_t Load32(const uint8_t* q)
-{
-    uint32_t v;
-    memcpy(&v, q, 4);
-    return v;
-}
-
 inline bool LittleEndian()
 {
     const uint16_t one = 1;
@@ -163,8 +156,8 @@ inline void FastItem(Coder& c)
     uint32_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
     bool inWindow = distance < 4096u;
     uint32_t from = inWindow ? candidate : p;
-    uint32_t differs = ((Load32(src + from) ^ (uint32_t)v) & (LittleEndian() ? 0x00FFFFFFu : 0xFFFFFF00u)) |
-                       (uint32_t)!inWindow;
+    uint64_t x = Load64(src + from) ^ v;
+    uint32_t differs = ((uint32_t)x & (LittleEndian() ? 0x00FFFFFFu : 0xFFFFFF00u)) | (uint32_t)!inWindow;
     if (differs) {
         c.dst[c.i++] = (uint8_t)v;
         c.bits <<= 1;
@@ -174,7 +167,6 @@ inline void FastItem(Coder& c)
         return;
     }
     uint32_t len;
-    uint64_t x = Load64(src + candidate) ^ v;
     if (x != 0) {
         len = FirstDifference(x);
     } else {
