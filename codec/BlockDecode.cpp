@@ -94,12 +94,12 @@ inline uint32_t Reverse16(uint32_t x)
 // damaged item.
 int FastGroups(Decoder& d)
 {
-    const uint8_t* src = d.src;
-    uint8_t* dst = d.dst;
-    const uint32_t n = d.n;
-    const uint32_t room = d.room;
+    const uint8_t* ip = d.src + d.i;
+    const uint8_t* const ipLimit = d.src + d.n - (2 + kGroupInput);
+    uint8_t* const base = d.dst;
+    uint8_t* op = d.dst + d.out;
+    uint8_t* const opLimit = d.dst + d.room - kGroupRoom;
     uint32_t word = d.control >> 16;
-    uint32_t i = d.i, out = d.out;
     uint32_t next;  // the item after the last code item done
     int result = 1;
     for (;;) {
@@ -110,49 +110,49 @@ int FastGroups(Decoder& d)
             codes &= codes - 1;
             uint32_t literals = k - next;
             next = k + 1;
-            Copy16(dst + out, src + i);
-            i += literals;
-            out += literals;
-            uint32_t code = LoadBE16(src + i);
+            Copy16(op, ip);
+            ip += literals;
+            op += literals;
+            uint32_t code = LoadBE16(ip);
             uint32_t offset = code >> 4;
             // One test for the common case: a copy from within the output.
             // It fails for a run (offset 0 wraps) and for a damaged copy.
-            if (offset - 1 >= out) {
+            if (offset - 1 >= (uint32_t)(op - base)) {
                 if (offset != 0) {
                     result = -1;
                     goto done;
                 }
-                uint32_t count = (code & 0xFF) * 256 + src[i + 2] + 16;
-                if (count > room - out) {
+                uint32_t count = (code & 0xFF) * 256 + ip[2] + 16;
+                if (count > (uint32_t)(opLimit + kGroupRoom - op)) {
                     result = -1;
                     goto done;
                 }
-                memset(dst + out, src[i + 3], count);
-                out += count;
-                i += 4;
-                if (room - out < kGroupRoom) {
+                memset(op, ip[3], count);
+                op += count;
+                ip += 4;
+                if (op > opLimit) {
                     result = 0;
                     goto done;
                 }
                 continue;
             }
-            WideCopy(dst + out, offset, (code & 0x0F) + 3);
-            out += (code & 0x0F) + 3;
-            i += 2;
+            WideCopy(op, offset, (code & 0x0F) + 3);
+            op += (code & 0x0F) + 3;
+            ip += 2;
         }
         // Literals to the end of the group.
-        Copy16(dst + out, src + i);
-        i += 16 - next;
-        out += 16 - next;
+        Copy16(op, ip);
+        ip += 16 - next;
+        op += 16 - next;
         next = 16;
-        if (n - i < 2 + kGroupInput || room - out < kGroupRoom)
+        if (ip > ipLimit || op > opLimit)
             break;
-        word = ((uint32_t)src[i] << 8) | src[i + 1];
-        i += 2;
+        word = ((uint32_t)ip[0] << 8) | ip[1];
+        ip += 2;
     }
 done:
-    d.i = i;
-    d.out = out;
+    d.i = (uint32_t)(ip - d.src);
+    d.out = (uint32_t)(op - base);
     d.left = 16 - next;
     d.control = (uint32_t)((uint64_t)word << (16 + next));
     return result;
