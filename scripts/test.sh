@@ -14,5 +14,6 @@ echo "== Windows tests under Wine"
 source "$root/scripts/wine-env.sh"
 wine_env_start
 trap wine_env_stop EXIT
-ctest --test-dir build/win32 --output-on-failure -j 2 || status=1
+# One at a time: the tests share one registry and one desktop.
+ctest --test-dir build/win32 --output-on-failure || status=1
 exit $status
