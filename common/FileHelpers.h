@@ -113,6 +113,10 @@ int IsTerminal(FILE* file);
 // dest emptied when it does not fit.
 int GetFullPath(const char* path, char* dest);
 
+// The path of the running program's own file into dest (kPathRoom bytes).
+// Returns 1, or 0 with dest emptied.
+int GetProgramPath(char* dest);
+
 // Opens the platform's null device for binary writing: everything written
 // there is dropped. Returns null on failure.
 FILE* OpenNullDevice(void);

@@ -406,6 +406,16 @@ int GetFullPath(const char* path, char* dest) {
     return ok;
 }
 
+int GetProgramPath(char* dest) {
+    ssize_t length = readlink("/proc/self/exe", dest, kPathRoom);
+    if (length <= 0 || length >= kPathRoom) {
+        dest[0] = 0;
+        return 0;
+    }
+    dest[length] = 0;
+    return 1;
+}
+
 FILE* OpenNullDevice(void) {
     return fopen("/dev/null", "wb");
 }

@@ -273,6 +273,15 @@ int GetFullPath(const char* path, char* dest) {
     return 1;
 }
 
+int GetProgramPath(char* dest) {
+    DWORD length = GetModuleFileNameA(0, dest, kPathRoom);
+    if (length == 0 || length >= kPathRoom) {
+        dest[0] = 0;
+        return 0;
+    }
+    return 1;
+}
+
 FILE* OpenNullDevice(void) {
     return fopen("NUL", "wb");
 }

@@ -228,20 +228,6 @@ void ListSelect(HWND list, int item, bool selected) {
     SendMessageA(list, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(remote.at(0)));
 }
 
-void ListColumnClick(HWND list, int column) {
-    Remote remote(list, sizeof(NMLISTVIEW));
-    if (!remote.ok()) return;
-    NMLISTVIEW note = {};
-    note.hdr.hwndFrom = list;
-    note.hdr.idFrom = GetDlgCtrlID(list);
-    note.hdr.code = LVN_COLUMNCLICK;
-    note.iItem = -1;
-    note.iSubItem = column;
-    remote.put(0, &note, sizeof note);
-    SendMessageA(GetParent(list), WM_NOTIFY, note.hdr.idFrom,
-                 reinterpret_cast<LPARAM>(remote.at(0)));
-}
-
 std::string StatusText(HWND statusBar, int part) {
     const size_t room = 1024;
     Remote remote(statusBar, room);

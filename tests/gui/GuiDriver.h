@@ -63,8 +63,6 @@ int ListCount(HWND list);
 std::string ListText(HWND list, int item, int subItem);
 std::vector<std::vector<std::string>> ListRows(HWND list, int columns);
 void ListSelect(HWND list, int item, bool selected);
-// Column header click (LVN_COLUMNCLICK sent to the list's parent).
-void ListColumnClick(HWND list, int column);
 
 // Status bar text of one part (SB_GETTEXT through memory in the target).
 std::string StatusText(HWND statusBar, int part);

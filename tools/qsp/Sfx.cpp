@@ -6,11 +6,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <unistd.h>
-#endif
 
 #include "common/FileHelpers.h"
 #include "stub/StubLocate.h"
@@ -58,15 +53,8 @@ int ParseArguments(int argc, char** argv, SfxArguments* a) {
 }
 
 // This program's own folder, for a stub installed beside it.
-int OwnFolder(char* folder, size_t room) {
-#ifdef _WIN32
-    DWORD n = GetModuleFileNameA(0, folder, (DWORD)room);
-    if (n == 0 || n >= room) return 0;
-#else
-    ssize_t n = readlink("/proc/self/exe", folder, room - 1);
-    if (n <= 0) return 0;
-    folder[n] = 0;
-#endif
+int OwnFolder(char* folder) {
+    if (!GetProgramPath(folder)) return 0;
     char* cut = strrchr(folder, kPathSeparator);
     if (cut == nullptr) return 0;
     *cut = 0;
@@ -99,7 +87,7 @@ FILE* FindStub(const SfxArguments& a, char* used, size_t room) {
         return OpenStub(a.stub);
     }
     char folder[kPathRoom];
-    if (OwnFolder(folder, sizeof folder)) {
+    if (OwnFolder(folder)) {
         snprintf(used, room, "%s%cHatch.exe", folder, kPathSeparator);
         if (FILE* file = OpenStub(used)) return file;
     }
