@@ -1,8 +1,11 @@
-// qsp a ARCHIVE FOLDER [-p PATTERN] [-r]: adds the folder's files (and with
-// -r those of its subfolders first) under their full paths without the root,
-// as the archive manager does.
+// qsp a ARCHIVE FOLDER [-p PATTERN] [-r] [--relative]: adds the folder's
+// files (and with -r those of its subfolders first) under their full paths
+// without the root, as the archive manager does; with --relative under their
+// paths below FOLDER, as if FOLDER were a drive root (what a self-extractor
+// that restores stored paths needs to put files straight into its folder).
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "archive/Container.h"
 #include "archive/Operations.h"
@@ -12,7 +15,7 @@
 
 namespace {
 
-const char kUsage[] = "a ARCHIVE FOLDER [-p PATTERN] [-r]";
+const char kUsage[] = "a ARCHIVE FOLDER [-p PATTERN] [-r] [--relative]";
 
 }  // namespace
 
@@ -21,11 +24,14 @@ int AddCommand(int argc, char** argv) {
     const char* folderArg = nullptr;
     const char* pattern = "*.*";
     int recurse = 0;
+    int relative = 0;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "-p") == 0 && i + 1 < argc) {
             pattern = argv[++i];
         } else if (strcmp(argv[i], "-r") == 0) {
             recurse = 1;
+        } else if (strcmp(argv[i], "--relative") == 0) {
+            relative = 1;
         } else if (argv[i][0] == '-' && argv[i][1] != 0) {
             return UsageError(kUsage);
         } else if (archiveArg == nullptr) {
@@ -56,6 +62,13 @@ int AddCommand(int argc, char** argv) {
         ReportError(archiveArg, "not a .qsp archive; left alone");
         return kExitUsage;
     }
+    // The add cuts each path at its first separator, the root: from inside
+    // the folder, "." is that root and the names below it are what remains.
+    if (relative && chdir(options.sourceFolder) != 0) {
+        ReportError(folderArg, "cannot enter the folder");
+        return kExitUsage;
+    }
+    if (relative) snprintf(options.sourceFolder, sizeof options.sourceFolder, ".");
     snprintf(options.pattern, sizeof options.pattern, "%s", pattern);
     options.includeSubfolders = recurse;
 

@@ -16,8 +16,9 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"a", AddCommand, "a ARCHIVE FOLDER [-p PATTERN] [-r]",
-     "add the files of FOLDER matching PATTERN (default *.*), -r with its subfolders"},
+    {"a", AddCommand, "a ARCHIVE FOLDER [-p PATTERN] [-r] [--relative]",
+     "add the files of FOLDER matching PATTERN (default *.*), -r with its subfolders;\n"
+     "      names are full paths without the root, or with --relative paths below FOLDER"},
     {"x", ExtractCommand, "x ARCHIVE [DEST] [-p PATTERN | -e NAME] [--flat] [-y | -n]",
      "expand into DEST (default .): all, by PATTERN, or the entry NAME; --flat drops\n"
      "      stored folders; -y overwrites existing files, -n keeps them (default: ask)"},
