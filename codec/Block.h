@@ -25,5 +25,6 @@ int FindMatch(const uint8_t* src, uint16_t p, uint16_t n, uint16_t* table,
 // damaged: a copy reaching before the start of the output, output beyond the
 // room, or an item cut off by the end of the block (n = 0 included). A coded
 // block of 1 to 3 bytes decodes to nothing. Nothing outside src[0..n) is read
-// and nothing outside dst[0..room) is written, whatever the block holds.
+// and nothing outside dst[0..room) is written, whatever the block holds; bytes
+// of dst past the result may be overwritten (wide copies).
 int DecompressBlock(const uint8_t* src, uint32_t n, uint8_t* dst, uint32_t room);
