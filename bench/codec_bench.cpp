@@ -2,9 +2,11 @@
 // compressor of LZ4 measured on the same blocks in the same run so that the
 // figures read as ratios. Inputs: the files of ZS_CORPUS_DIR when it exists,
 // otherwise generated runs, random bytes and text plus a dictionary and some
-// system headers when the machine has them.
+// system headers when the machine has them. The environment variable
+// ZS_CORPUS_DIR names another folder for one run.
 //
 //   build/native/bench/codec_bench --benchmark_min_time=1
+//   build/native/bench/codec_bench --benchmark_filter=/all$
 #include <benchmark/benchmark.h>
 #include <lz4.h>
 
@@ -22,10 +24,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-struct Block {
-    Bytes data;
-};
 
 struct Set {
     std::string name;
@@ -110,7 +108,10 @@ std::vector<Set> Generated()
 std::vector<Set> LoadSets()
 {
     std::vector<Set> sets;
-    if (DIR* dir = opendir(ZS_CORPUS_DIR)) {
+    const char* folder = getenv("ZS_CORPUS_DIR");  // a run may name another corpus
+    if (!folder)
+        folder = ZS_CORPUS_DIR;
+    if (DIR* dir = opendir(folder)) {
         std::vector<std::string> names;
         while (dirent* e = readdir(dir)) {
             std::string name = e->d_name;
@@ -123,7 +124,7 @@ std::vector<Set> LoadSets()
             Set set;
             set.name = name;
             Bytes file;
-            if (ReadFile(std::string(ZS_CORPUS_DIR) + "/" + name, &file) && !file.empty()) {
+            if (ReadFile(std::string(folder) + "/" + name, &file) && !file.empty()) {
                 Cut(file, &set);
                 sets.push_back(set);
             }
