@@ -1,0 +1,444 @@
+// The suite installs itself, end to end, with the programs the build ships:
+// ZentsuiteSetup.exe unpacks the setup files into a chosen folder and hands
+// off to setup.exe, which installs the suite and merges its registry line
+// through ztkreg.exe; the installed Quasp.exe takes over the ".qsp" files and
+// starts the installed Kiln.exe from the folder the registry names; Kiln's
+// executable unpacks again; and the uninstall shortcut takes it all away.
+//
+// The shipped files come from dist/ (scripts/build.sh makes them), or from
+// the folder named by SUITE_DIST. With SUITE_SHOTS set to a folder, pictures
+// of the screen at each step are kept there as BMP files (the demo does
+// this); each step is also told on standard output.
+#include <windows.h>
+#include <shlobj.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "installer/RemovalBatch.h"
+#include "tests/gui/GuiDriver.h"
+#include "tests/gui/installer_fixture.h"
+
+namespace {
+
+const char kApp[] = "Zentsuite";
+const char kSettingsKey[] = "Software\\Zentrik\\Quasp";
+// What setup.ini lists, and the two files that come with it.
+const char* const kInstalled[] = {"Quasp.exe", "setup.exe", "Kiln.exe", "ztkreg.exe",
+                                  "Zentpak.html", "setup.ini"};
+const char* const kPacked[] = {"Quasp.exe", "setup.exe", "Kiln.exe", "ztkreg.exe",
+                               "Zentpak.html", "setup.ini", "license.txt"};
+const size_t kStubSize = 45056;
+const size_t kTrailerSize = 14;
+
+std::string Win(std::string path) {
+    for (char& c : path) {
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+std::string Dist() {
+    const char* given = getenv("SUITE_DIST");
+    return Win(given && *given ? given : ZS_SOURCE_DIR "/dist");
+}
+
+void Say(const std::string& text) {
+    printf("== %s\n", text.c_str());
+    fflush(stdout);
+}
+
+// A picture of the whole screen as a 24-bit BMP in SUITE_SHOTS, when set.
+void Shot(const char* name) {
+    const char* folder = getenv("SUITE_SHOTS");
+    if (folder == nullptr || *folder == 0) return;
+    Sleep(400);  // let the newest window paint itself
+    int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~static_cast<size_t>(3);
+    std::string pixels(stride * height, '\0');
+    GetDIBits(memory, bitmap, 0, height, &pixels[0], reinterpret_cast<BITMAPINFO*>(&info),
+              DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = static_cast<DWORD>(file.bfOffBits + pixels.size());
+    std::string bytes(reinterpret_cast<const char*>(&file), sizeof file);
+    bytes.append(reinterpret_cast<const char*>(&info), sizeof info);
+    bytes += pixels;
+    gui::WriteFile(std::string(folder) + "\\" + name + ".bmp", bytes);
+}
+
+// The process that owns a window, so that a program started by another
+// one can be waited for.
+gui::Process OwnerOf(HWND window) {
+    gui::Process process;
+    if (window == nullptr) return process;
+    GetWindowThreadProcessId(window, &process.id);
+    process.handle = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE,
+                                 FALSE, process.id);
+    return process;
+}
+
+std::string LongPath(const std::string& path) {
+    char out[MAX_PATH];
+    DWORD n = GetLongPathNameA(path.c_str(), out, sizeof out);
+    return (n > 0 && n < sizeof out) ? std::string(out) : path;
+}
+
+std::string ImageOf(const gui::Process& process) {
+    char path[MAX_PATH] = "";
+    DWORD size = sizeof path;
+    if (!QueryFullProcessImageNameA(process.handle, 0, path, &size)) return "";
+    return LongPath(path);
+}
+
+std::string MakeFolder(const std::string& path) {
+    CreateDirectoryA(path.c_str(), nullptr);
+    return path;
+}
+
+// ---- the folder browser of the stub
+
+// The text of the browser tree's selected item, read in the browser's process.
+std::string BrowserSelection(HWND browser, HANDLE process) {
+    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
+    HTREEITEM item = tree ? (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : nullptr;
+    if (item == nullptr) return "";
+    const size_t room = sizeof(TVITEMA) + MAX_PATH;
+    char* remote = (char*)VirtualAllocEx(process, nullptr, room, MEM_COMMIT, PAGE_READWRITE);
+    if (remote == nullptr) return "";
+    TVITEMA tv = {};
+    tv.mask = TVIF_TEXT;
+    tv.hItem = item;
+    tv.pszText = remote + sizeof(TVITEMA);
+    tv.cchTextMax = MAX_PATH;
+    WriteProcessMemory(process, remote, &tv, sizeof tv, nullptr);
+    SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)remote);
+    char text[MAX_PATH] = "";
+    ReadProcessMemory(process, remote + sizeof(TVITEMA), text, sizeof text - 1, nullptr);
+    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return text;
+}
+
+// Selects folder in the browser (BFFM_SETSELECTIONA with the text in the
+// browser's process), again until the tree shows it: the tree fills itself
+// while the browser starts.
+bool SelectInBrowser(HWND browser, DWORD processId, const std::string& folder) {
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+                                 FALSE, processId);
+    if (process == nullptr) return false;
+    void* remote = VirtualAllocEx(process, nullptr, folder.size() + 1, MEM_COMMIT, PAGE_READWRITE);
+    bool selected = false;
+    if (remote != nullptr) {
+        WriteProcessMemory(process, remote, folder.c_str(), folder.size() + 1, nullptr);
+        std::string leaf = folder.substr(folder.rfind('\\') + 1);
+        for (int attempt = 0; attempt < 10 && !selected; attempt++) {
+            SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, (LPARAM)remote);
+            selected = gui::WaitUntil([&] { return BrowserSelection(browser, process) == leaf; }, 300);
+        }
+        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    }
+    CloseHandle(process);
+    return selected;
+}
+
+// ---- Kiln's success message, told from its dialog of the same caption
+
+BOOL CALLBACK FindKilnMessage(HWND w, LPARAM out) {
+    char caption[64] = "", cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    GetWindowTextA(w, caption, sizeof caption);
+    if (IsWindowVisible(w) && strcmp(cls, "#32770") == 0 &&
+        strcmp(caption, "ZTK Self-Extractor Creator") == 0 && GetDlgItem(w, 0xFFFF) &&
+        !GetDlgItem(w, 106)) {
+        *(HWND*)out = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WaitKilnMessage() {
+    HWND found = nullptr;
+    gui::WaitUntil([&] {
+        EnumWindows(FindKilnMessage, (LPARAM)&found);
+        return found != nullptr;
+    });
+    return found;
+}
+
+// ---- what an installation leaves, forgotten before and after
+
+std::string ProgramGroup() { return inst::ShellFolder("Programs") + "\\" + kApp; }
+
+void ForgetSuite() {
+    inst::DeleteKeyTree(HKEY_CLASSES_ROOT, kApp);
+    inst::DeleteKeyTree(HKEY_CLASSES_ROOT, kSettingsKey);
+    inst::DeleteKeyTree(HKEY_CLASSES_ROOT, ".qsp");
+    inst::DeleteKeyTree(HKEY_CLASSES_ROOT, "Quasp");
+    inst::RemoveFolder(ProgramGroup());
+    inst::ForgetCleanUps();
+}
+
+// Ends whatever the test started that still runs, and forgets the suite.
+struct Cleanup {
+    std::vector<gui::Process> processes;
+    std::string scratch;
+    ~Cleanup() {
+        for (gui::Process& process : processes) gui::Kill(process);
+        ForgetSuite();
+        if (!scratch.empty()) inst::RemoveFolder(scratch);
+    }
+    gui::Process& Keep(gui::Process process) {
+        processes.push_back(process);
+        return processes.back();
+    }
+};
+
+std::string Value(const char* key, const char* name = "") {
+    std::string value;
+    return inst::ReadRegString(HKEY_CLASSES_ROOT, key, name, &value) ? value : "<none>";
+}
+
+void ExpectSameFiles(const std::string& folder, const std::string& dist,
+                     const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        EXPECT_TRUE(gui::FileExists(folder + "\\" + name)) << folder << "\\" << name;
+        EXPECT_TRUE(gui::ReadFile(folder + "\\" + name) == gui::ReadFile(dist + "\\" + name))
+            << name << " differs from the shipped file";
+    }
+}
+
+TEST(SuiteInstall, TheSuiteInstallsItselfWorksAndGoesAway) {
+    const std::string dist = Dist();
+    const std::string setupExe = gui::ReadFile(dist + "\\ZentsuiteSetup.exe");
+    ASSERT_GT(setupExe.size(), kStubSize + kTrailerSize)
+        << dist << "\\ZentsuiteSetup.exe is missing: scripts/build.sh makes it";
+    const std::vector<std::string> installed(std::begin(kInstalled), std::end(kInstalled));
+    const std::vector<std::string> packed(std::begin(kPacked), std::end(kPacked));
+
+    Cleanup cleanup;
+    ForgetSuite();
+    const std::string scratch = gui::ScratchFolder("suite_install");
+    cleanup.scratch = scratch;
+    const std::string media = MakeFolder(scratch + "\\media");
+    const std::string unpacked = MakeFolder(scratch + "\\unpacked");
+    const std::string target = scratch + "\\Zent Suite";  // made by the installer
+    ASSERT_TRUE(gui::WriteFile(media + "\\ZentsuiteSetup.exe", setupExe));
+
+    // 1. The self-extractor: confirmation, About, then its dialog.
+    Say("ZentsuiteSetup.exe (" + std::to_string(setupExe.size()) + " bytes) from " + media);
+    gui::Process& stub = cleanup.Keep(
+        gui::Launch("\"" + media + "\\ZentsuiteSetup.exe\"", media.c_str()));
+    ASSERT_NE(stub.handle, nullptr);
+    HWND confirm = gui::WaitMessageBox("ZKT Self-Extractor");
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(gui::MessageText(confirm),
+              "This will decompress all the files in ZentsuiteSetup.exe and begin the setup "
+              "program.\nPress OK to continue, or Cancel to exit.");
+    gui::Answer(confirm, IDOK);
+    HWND about = gui::WaitDialog("About", IDOK);
+    ASSERT_NE(about, nullptr);
+    gui::Click(about, IDOK);
+    EXPECT_TRUE(gui::WaitGone(about));
+    HWND hatch = gui::WaitDialog("ZTK Self-extracting file - ZentsuiteSetup.exe", 108);
+    ASSERT_NE(hatch, nullptr);
+    EXPECT_EQ(gui::GetItemText(hatch, 104), media);
+
+    // Browse to the folder to unpack into, then Decompress: the stub hands
+    // off to setup.exe -delete and ends without a summary.
+    gui::Click(hatch, 105);
+    HWND browser = gui::WaitDialog("Browse for Folder", IDOK);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(SelectInBrowser(browser, stub.id, unpacked));
+    gui::Answer(browser, IDOK);
+    EXPECT_TRUE(gui::WaitGone(browser));
+    ASSERT_EQ(gui::GetItemText(hatch, 104), unpacked);
+    Shot("suite-hatch");
+    gui::Click(hatch, 108);
+    EXPECT_EQ(gui::WaitExit(stub, 30000), 0);
+    Say("unpacked into " + unpacked + "; setup.exe -delete runs there");
+
+    // 2. The installer: licence, folder, the questions.
+    HWND license = gui::WaitDialog("License Agreement", 1006, 20000);
+    ASSERT_NE(license, nullptr);
+    gui::Process& setup = cleanup.Keep(OwnerOf(license));
+    EXPECT_EQ(gui::GetItemText(license, 1006), gui::ReadFile(dist + "\\license.txt"));
+    Shot("suite-license");
+    gui::Click(license, IDOK);
+    HWND mainDialog = inst::WaitMainDialog(kApp);
+    ASSERT_NE(mainDialog, nullptr);
+    EXPECT_EQ(gui::GetItemText(mainDialog, 1000), "C:\\Program Files\\Zentsuite");
+    gui::SetItemText(mainDialog, 1000, target);
+    Shot("suite-setup");
+    gui::Click(mainDialog, IDOK);
+    ASSERT_TRUE(inst::ExpectMessage("Create Directory?", "Directory does not exist.  Create?", IDOK));
+    HWND done = gui::WaitMessageBox("Setup Complete", 30000);
+    ASSERT_NE(done, nullptr) << "no completion message (a restart question is never answered OK here)";
+    const std::string shortTarget = inst::ShortPath(target);  // the folder exists now
+    EXPECT_EQ(gui::MessageText(done),
+              "Zentsuite was succesfully installed to: \n\r" + shortTarget +
+                  "  \n\r\n\rShortcuts to Zentsuite have been created \n\rin the Zentsuite "
+                  "program group.");
+    Shot("suite-installed");
+    gui::Answer(done, IDOK);
+    ASSERT_EQ(gui::WaitExit(setup, 20000), 0);
+    Say("installed into " + target + " (" + shortTarget + ")");
+
+    // The files, byte for byte; the setup files cleaned out of the unpack
+    // folder but the running setup.exe and the unlisted licence.
+    ExpectSameFiles(target, dist, installed);
+    for (const std::string& name : installed) {
+        if (name != "setup.exe") {
+            EXPECT_FALSE(gui::FileExists(unpacked + "\\" + name)) << name;
+        }
+    }
+    // The record, and the registry line merged through ztkreg.exe, which
+    // runs on its own after setup has paused for it.
+    EXPECT_EQ(Value(kApp), shortTarget);
+    EXPECT_TRUE(gui::WaitUntil([&] { return Value(kSettingsKey) == shortTarget; }))
+        << Value(kSettingsKey);
+    inst::LinkInfo link;
+    ASSERT_TRUE(inst::ReadLink(ProgramGroup() + "\\Quasp.lnk", &link));
+    EXPECT_EQ(lstrcmpiA(LongPath(link.path).c_str(), (target + "\\Quasp.exe").c_str()), 0) << link.path;
+    inst::LinkInfo uninstallLink;
+    ASSERT_TRUE(inst::ReadLink(ProgramGroup() + "\\Uninstall Zentsuite.lnk", &uninstallLink));
+    EXPECT_EQ(lstrcmpiA(LongPath(uninstallLink.path).c_str(), (target + "\\setup.exe").c_str()), 0);
+    EXPECT_EQ(uninstallLink.arguments, " -uninstall");
+
+    // 3. The installed Quasp on the archive inside ZentsuiteSetup.exe: it
+    // registers itself for ".qsp" files from the folder the registry names.
+    const std::string work = MakeFolder(scratch + "\\work");
+    const std::string archivePath = work + "\\suite.qsp";
+    const std::string archive =
+        setupExe.substr(kStubSize, setupExe.size() - kStubSize - kTrailerSize);
+    ASSERT_TRUE(gui::WriteFile(archivePath, archive));
+    gui::Process& quasp = cleanup.Keep(
+        gui::Launch("\"" + target + "\\Quasp.exe\" " + archivePath, target.c_str()));
+    HWND window = gui::WaitWindow("Quasp", nullptr, gui::kWaitMs, quasp.id);
+    ASSERT_NE(window, nullptr);
+    HWND list = nullptr;
+    EXPECT_TRUE(gui::WaitUntil([&] {
+        list = GetDlgItem(window, 999);
+        return list != nullptr && gui::ListCount(list) == (int)packed.size();
+    }));
+    ASSERT_NE(list, nullptr);
+    std::set<std::string> listed, expected(packed.begin(), packed.end());
+    for (int i = 0, n = gui::ListCount(list); i < n; ++i) listed.insert(gui::ListText(list, i, 0));
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(Value("Quasp"), "Quasp File");
+    EXPECT_EQ(Value(".qsp"), "Quasp");
+    EXPECT_EQ(Value("Quasp\\DefaultIcon"), shortTarget + "\\Quasp.exe,0");
+    EXPECT_EQ(Value("Quasp\\shell\\open\\command"), shortTarget + "\\Quasp.exe %1");
+    EXPECT_EQ(Value("Quasp\\shell\\expand"), "E&xpand");
+    EXPECT_EQ(Value("Quasp\\shell\\expand\\command"), shortTarget + "\\Quasp.exe /e %1");
+    Shot("suite-quasp");
+    Say("Quasp.exe lists " + std::to_string(listed.size()) + " entries of " + archivePath);
+
+    // Create Self-Extractor: Kiln from the installed folder, on this archive.
+    gui::Command(window, 40009);
+    HWND kilnDialog = gui::WaitDialog("ZTK Self-Extractor Creator", 106);
+    ASSERT_NE(kilnDialog, nullptr);
+    gui::Process& kiln = cleanup.Keep(OwnerOf(kilnDialog));
+    EXPECT_EQ(lstrcmpiA(ImageOf(kiln).c_str(), (target + "\\Kiln.exe").c_str()), 0) << ImageOf(kiln);
+    EXPECT_EQ(gui::GetItemText(kilnDialog, 104), archivePath);
+    Shot("suite-kiln");
+    gui::Click(kilnDialog, 106);
+    HWND created = WaitKilnMessage();
+    ASSERT_NE(created, nullptr);
+    const std::string built = work + "\\suite.exe";
+    EXPECT_EQ(gui::MessageText(created), "The self-extracting file\n" + built + " was created.");
+    gui::Answer(created, IDOK);
+    EXPECT_EQ(gui::WaitExit(kiln), 0);
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(gui::WaitExit(quasp), 0);
+    // The same stub and archive as the setup executable; the builder's own
+    // trailer: folder "none", no flags.
+    const std::string builtBytes = gui::ReadFile(built);
+    ASSERT_EQ(builtBytes.size(), setupExe.size());
+    EXPECT_TRUE(builtBytes.compare(0, kStubSize + archive.size(), setupExe, 0,
+                                   kStubSize + archive.size()) == 0);
+    EXPECT_EQ(builtBytes.substr(builtBytes.size() - kTrailerSize),
+              std::string("none\0\0\0\x04\0\0\0\0\xB0\0", kTrailerSize));
+    Say("Kiln.exe made " + built + " (" + std::to_string(builtBytes.size()) + " bytes)");
+
+    // 4. That executable unpacks everything where it is started.
+    const std::string again = MakeFolder(scratch + "\\again");
+    ASSERT_TRUE(CopyFileA(built.c_str(), (again + "\\suite.exe").c_str(), FALSE));
+    gui::Process& second = cleanup.Keep(gui::Launch("\"" + again + "\\suite.exe\"", again.c_str()));
+    HWND secondDialog = gui::WaitDialog("ZTK Self-extracting file - suite.exe", 108);
+    ASSERT_NE(secondDialog, nullptr);
+    EXPECT_EQ(gui::GetItemText(secondDialog, 104), again);
+    gui::Click(secondDialog, 108);
+    HWND summary = gui::WaitMessageBox("ZTK Self-Extractor", 30000);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(gui::MessageText(summary), std::to_string(packed.size()) + " files decompressed to " + again);
+    gui::Answer(summary, IDOK);
+    EXPECT_EQ(gui::WaitExit(second), 0);
+    ExpectSameFiles(again, dist, packed);
+    Say("suite.exe unpacked " + std::to_string(packed.size()) + " files into " + again);
+
+    // 5. The uninstall, as its shortcut starts it; never restart.
+    gui::Process& uninstall = cleanup.Keep(gui::Launch(
+        "\"" + uninstallLink.path + "\"" + uninstallLink.arguments,
+        uninstallLink.workingFolder.c_str()));
+    HWND confirmUninstall = gui::WaitDialog("UnInstalling Zentsuite", 1009);
+    ASSERT_NE(confirmUninstall, nullptr);
+    EXPECT_EQ(gui::GetItemText(confirmUninstall, 1009), "This will uninstall Zentsuite");
+    gui::Click(confirmUninstall, IDOK);
+    HWND uninstalled = gui::WaitMessageBox("UnInstall complete", 30000);
+    ASSERT_NE(uninstalled, nullptr);
+    Shot("suite-uninstalled");
+    gui::Answer(uninstalled, IDCANCEL);
+    EXPECT_EQ(gui::WaitExit(uninstall, 20000), 0);
+
+    EXPECT_FALSE(gui::FileExists(ProgramGroup()));
+    EXPECT_EQ(Value(kApp), "<none>");
+    EXPECT_TRUE(gui::WaitUntil([&] { return Value(kSettingsKey) == "<none>"; }))
+        << Value(kSettingsKey);
+    for (const std::string& name : installed) {
+        if (name != "setup.exe") {
+            EXPECT_FALSE(gui::FileExists(target + "\\" + name)) << name;
+        }
+    }
+    EXPECT_FALSE(gui::FileExists(target + "\\Setup.reg"));
+    // What the running setup.exe could not remove is left to the next
+    // logon: both clean-ups, the uninstall's first.
+    char first[2048];
+    int n = BuildRemovalBatch(unpacked.c_str(), first, sizeof first);
+    ASSERT_GT(n, 0);
+    size_t length = 0;
+    char* both = UpdateRemovalBatch(first, (size_t)n, uninstallLink.workingFolder.c_str(), &length);
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(gui::ReadFile(inst::TempFolder() + "delztksu.bat"), std::string(both, length));
+    free(both);
+    std::string runOnce;
+    EXPECT_TRUE(inst::ReadRegString(HKEY_CURRENT_USER,
+                                    "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "",
+                                    &runOnce));
+    EXPECT_EQ(runOnce, inst::TempFolder() + "deltmp.bat");
+    Say("uninstalled: files, shortcuts and registry record gone; setup.exe and its "
+        "folders left to the next logon");
+}
+
+}  // namespace
