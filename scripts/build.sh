@@ -34,5 +34,6 @@ if [ "$got" -ne "$want" ]; then
   echo "dist/ZentsuiteSetup.exe is $got bytes, expected $want (stub + archive + trailer)" >&2
   exit 1
 fi
+chmod +x dist/ZentsuiteSetup.exe
 rm -rf "$stage" build/suite-setup.qsp
 echo "built: build/native/qsp, dist/ (with ZentsuiteSetup.exe, $got bytes)"
