@@ -21,8 +21,11 @@ cp -r /usr/include/linux "$work/src/" 2>/dev/null || cp -r "$root/codec" "$root/
 echo "== qsp a: packing $(find "$work/src" -type f | wc -l) files"
 "$qsp" a "$work/demo.qsp" "$work/src" -r >/dev/null
 ls -l "$work/demo.qsp"
-echo "== qsp l (first lines)"
-"$qsp" l "$work/demo.qsp" | head -5
+echo "== qsp l (first and last lines)"
+"$qsp" l "$work/demo.qsp" >"$work/list.txt"  # whole: a pipe into head could cut it short
+head -4 "$work/list.txt"
+echo "..."
+tail -1 "$work/list.txt"
 echo "== qsp x"
 "$qsp" x "$work/demo.qsp" "$work/out" -y >/dev/null
 diff -r "$work/src" "$work/out/${work#/}/src" && echo "round trip: identical"
