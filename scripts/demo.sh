@@ -53,5 +53,5 @@ grep '^== ' "$shots/run.log"
 for bmp in "$shots"/*.bmp; do
   convert "$bmp" "${bmp%.bmp}.png" && rm -f "$bmp"
 done
-echo "every step checked byte for byte; pictures of each step:"
+echo "every step passed its checks (files byte for byte, registry, shortcuts); pictures:"
 ls "$shots"/*.png | sed "s#^$root/#  #"

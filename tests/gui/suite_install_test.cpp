@@ -432,6 +432,9 @@ TEST(SuiteInstall, TheSuiteInstallsItselfWorksAndGoesAway) {
     ASSERT_NE(both, nullptr);
     EXPECT_EQ(gui::ReadFile(inst::TempFolder() + "delztksu.bat"), std::string(both, length));
     free(both);
+    n = BuildStartBatch(inst::TempFolder().c_str(), first, sizeof first);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(gui::ReadFile(inst::TempFolder() + "deltmp.bat"), std::string(first, n));
     std::string runOnce;
     EXPECT_TRUE(inst::ReadRegString(HKEY_CURRENT_USER,
                                     "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "",
