@@ -75,14 +75,27 @@ struct Decoder {
     uint32_t left;     // items left in the group
 };
 
+// Each byte with its bits in reverse order, built at compile time.
+struct ReversedBytes {
+    uint8_t value[256];
+    constexpr ReversedBytes() : value()
+    {
+        for (int b = 0; b < 256; ++b) {
+            int r = 0;
+            for (int k = 0; k < 8; ++k)
+                if (b & (1 << k))
+                    r |= 0x80 >> k;
+            value[b] = (uint8_t)r;
+        }
+    }
+};
+constexpr ReversedBytes kReversed;
+
 // The 16 bits of a control word in reverse order: bit k then describes the
 // k-th item of the group.
 inline uint32_t Reverse16(uint32_t x)
 {
-    x = ((x >> 1) & 0x5555u) | ((x & 0x5555u) << 1);
-    x = ((x >> 2) & 0x3333u) | ((x & 0x3333u) << 2);
-    x = ((x >> 4) & 0x0F0Fu) | ((x & 0x0F0Fu) << 4);
-    return ((x >> 8) & 0x00FFu) | ((x & 0x00FFu) << 8);
+    return kReversed.value[x >> 8] | (uint32_t)kReversed.value[x & 0xFF] << 8;
 }
 
 // Decodes whole groups, from just after a control word, for as long as the
