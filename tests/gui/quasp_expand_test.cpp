@@ -162,7 +162,9 @@ TEST_F(QuaspExpand, EachOverwriteAnswerWorks) {
         // Replaced or kept, g.txt is read-only again: stored 0x21 or as it was.
         DWORD attributes = GetFileAttributesA((dest + "\\g.txt").c_str());
         EXPECT_TRUE(attributes & FILE_ATTRIBUTE_READONLY);
-        if (std::string(c.g) == "new g") EXPECT_EQ(0x21u, attributes);
+        if (std::string(c.g) == "new g") {
+            EXPECT_EQ(0x21u, attributes);
+        }
         SetFileAttributesA((dest + "\\g.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(0, quasp::Close(app));
     }
