@@ -16,7 +16,8 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst);
 // Looks for a match of at least 3 bytes at position p of src[0..n) with the
 // one-deep table (4096 slots, 0xFFFF = empty), and enters p in the table.
 // Returns 1 with *length (3..18) and *position (the earlier start) on a match,
-// else 0.
+// else 0. With fewer than 3 bytes left at p it returns 0 at once and leaves
+// the table alone (such an entry could never be used).
 int FindMatch(const uint8_t* src, uint16_t p, uint16_t n, uint16_t* table,
               uint16_t* length, uint16_t* position);
 
