@@ -23,6 +23,8 @@ namespace {
 // compare reads up to p + 8 and a match compare up to p + 17.
 enum { kLookAhead = 24 };
 
+
+
 inline uint64_t Load64(const uint8_t* q)
 {
     uint64_t v;
@@ -124,64 +126,94 @@ struct Coder {
     uint32_t candidate;
 };
 
-// One item where at least kLookAhead input bytes remain at p. On entry
-// c.h and c.candidate hold the hash of p and its table entry; on return they
-// hold those of the new position. For the next position after a literal
-// they are loaded before the literal-or-copy decision, so a mispredicted
-// decision does not have to wait for the two dependent loads again.
-inline void FastItem(Coder& c)
+// Whole groups of items while at least kLookAhead input bytes remain at p and
+// the output cannot pass the input within the group (see CompressBlock).
+// On entry c.h and c.candidate hold the hash of p and its table entry, and
+// c.bits is a full group or the start of one; on return they hold those of
+// the new position. The coder state lives in locals of a function of its
+// own so that the compiler keeps it in registers. For the next position
+// after a literal the hash and entry are loaded before the literal-or-copy
+// decision, so a mispredicted decision does not have to wait for the two
+// dependent loads again.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
 {
-    const uint8_t* src = c.src;
-    const uint32_t p = c.p;
-    uint64_t v = Load64(src + p);
-    // A run item needs 16 equal bytes: unless the first 8 are equal, the
-    // run is too short and the coder goes on to the match search at once.
-    if (((v ^ (v >> 8)) & 0x00FFFFFFFFFFFFFFull) == 0) {
-        uint32_t run = RunLength(src, p, c.n);
-        if (run >= 16) {
-            // The start of a long run is not entered in the table.
-            EmitRun(c.dst, &c.i, run, src[p]);
-            c.bits = (c.bits << 1) | 1;
-            c.p = p + run;
-            c.h = c.hashes[c.p];
-            c.candidate = c.table[c.h];
-            return;
+    const uint8_t* const src = c.src;
+    uint8_t* const dst = c.dst;
+    uint16_t* const table = c.table;
+    const uint16_t* const hashes = c.hashes;
+    uint32_t p = c.p;
+    uint32_t i = c.i;
+    uint32_t bits = c.bits;
+    uint32_t h = c.h;
+    uint32_t candidate = c.candidate;
+    uint32_t groupLimit = c.n - 62;  // only called when c.i + 62 <= c.n
+    while (i <= groupLimit && p < fastEnd) {
+        if (bits >= 0x10000) {
+            StoreBE16(dst + *control, bits);
+            *control = i;
+            i += 2;
+            bits = 1;
+        }
+        while (bits < 0x10000 && p < fastEnd) {
+            uint64_t v = Load64(src + p);
+            // A run item needs 16 equal bytes: unless the 9 bytes from p are
+            // equal, the run is too short and the coder goes on to the match
+            // search at once.
+            if (Load64(src + p + 1) == v) {
+                uint32_t run = RunLength(src, p, c.n);
+                if (run >= 16) {
+                    // The start of a long run is not entered in the table.
+                    EmitRun(dst, &i, run, (uint8_t)v);
+                    bits = (bits << 1) | 1;
+                    p += run;
+                    h = hashes[p];
+                    candidate = table[h];
+                    continue;
+                }
+            }
+            table[h] = (uint16_t)p;
+            uint32_t nextH = hashes[p + 1];
+            uint32_t nextCandidate = table[nextH];  // after the store: it may be p
+            KeepBeforeBranch(nextCandidate);
+            uint32_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
+            bool inWindow = distance < 4096u;
+            uint32_t from = inWindow ? candidate : p;
+            uint64_t x = Load64(src + from) ^ v;
+            uint32_t differs = ((uint32_t)x & (LittleEndian() ? 0x00FFFFFFu : 0xFFFFFF00u)) | (uint32_t)!inWindow;
+            if (differs) {
+                dst[i++] = (uint8_t)v;
+                bits <<= 1;
+                p += 1;
+                h = nextH;
+                candidate = nextCandidate;
+                continue;
+            }
+            uint32_t len;
+            if (x != 0) {
+                len = FirstDifference(x);
+            } else {
+                x = Load64(src + candidate + 8) ^ Load64(src + p + 8);
+                if (x != 0)
+                    len = 8 + FirstDifference(x);
+                else
+                    len = 16 + (src[candidate + 16] == src[p + 16]) * (1 + (src[candidate + 17] == src[p + 17]));
+            }
+            StoreBE16(dst + i, (distance << 4) | (len - 3));
+            i += 2;
+            bits = (bits << 1) | 1;
+            p += len;
+            h = hashes[p];
+            candidate = table[h];
         }
     }
-    uint32_t candidate = c.candidate;
-    c.table[c.h] = (uint16_t)p;
-    uint32_t nextH = c.hashes[p + 1];
-    uint32_t nextCandidate = c.table[nextH];  // after the store: it may be p
-    KeepBeforeBranch(nextCandidate);
-    uint32_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
-    bool inWindow = distance < 4096u;
-    uint32_t from = inWindow ? candidate : p;
-    uint64_t x = Load64(src + from) ^ v;
-    uint32_t differs = ((uint32_t)x & (LittleEndian() ? 0x00FFFFFFu : 0xFFFFFF00u)) | (uint32_t)!inWindow;
-    if (differs) {
-        c.dst[c.i++] = (uint8_t)v;
-        c.bits <<= 1;
-        c.p = p + 1;
-        c.h = nextH;
-        c.candidate = nextCandidate;
-        return;
-    }
-    uint32_t len;
-    if (x != 0) {
-        len = FirstDifference(x);
-    } else {
-        x = Load64(src + candidate + 8) ^ Load64(src + p + 8);
-        if (x != 0)
-            len = 8 + FirstDifference(x);
-        else
-            len = 16 + (src[candidate + 16] == src[p + 16]) * (1 + (src[candidate + 17] == src[p + 17]));
-    }
-    StoreBE16(c.dst + c.i, (distance << 4) | (len - 3));
-    c.i += 2;
-    c.bits = (c.bits << 1) | 1;
-    c.p = p + len;
-    c.h = c.hashes[c.p];
-    c.candidate = c.table[c.h];
+    c.p = p;
+    c.i = i;
+    c.bits = bits;
+    c.h = h;
+    c.candidate = candidate;
 }
 
 // One item, step by step as the format describes it; safe to the last byte.
@@ -259,15 +291,7 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
         // at most 2 + 15 * 4 bytes before the last of them starts: when that
         // stays within n, the test cannot fire inside the batch.
         if (c.i + 62 <= n && c.p < fastEnd) {
-            if (c.bits >= 0x10000) {
-                StoreBE16(dst + control, c.bits);
-                control = c.i;
-                c.i += 2;
-                c.bits = 1;
-            }
-            do {
-                FastItem(c);
-            } while (c.bits < 0x10000 && c.p < fastEnd);
+            FastGroups(c, fastEnd, &control);
             continue;
         }
         // Once here the coder stays on the plain steps: neither condition
