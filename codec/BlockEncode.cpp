@@ -117,8 +117,7 @@ struct Coder {
     const uint8_t* src;
     uint32_t n;
     uint8_t* dst;
-    uint16_t* table;
-    const uint16_t* hashes;
+    uint16_t* table;     // followed by the hash of every position
     uint32_t p;
     uint32_t i;
     uint32_t bits;       // control bits of the group, below a leading 1
@@ -138,23 +137,26 @@ struct Coder {
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
-void FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
+bool FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
 {
     const uint8_t* const src = c.src;
-    uint8_t* const dst = c.dst;
+    // The hashes follow the table (see CompressBlock), so one base register
+    // serves both.
     uint16_t* const table = c.table;
-    const uint16_t* const hashes = c.hashes;
-    uint32_t p = c.p;
-    uint32_t i = c.i;
+    const uint32_t kHashes = kMatchTableSlots;
+    uint8_t* op = c.dst + c.i;
+    // Machine words for positions, so that no step has to widen them.
+    size_t p = c.p;
     uint32_t bits = c.bits;
-    uint32_t h = c.h;
-    uint32_t candidate = c.candidate;
-    uint32_t groupLimit = c.n - 62;  // only called when c.i + 62 <= c.n
-    while (i <= groupLimit && p < fastEnd) {
+    size_t h = c.h;
+    size_t candidate = c.candidate;
+    bool atRun = false;
+    uint8_t* const groupLimit = c.dst + c.n - 62;  // only called when c.i + 62 <= c.n
+    while (op <= groupLimit && p < fastEnd) {
         if (bits >= 0x10000) {
-            StoreBE16(dst + *control, bits);
-            *control = i;
-            i += 2;
+            StoreBE16(c.dst + *control, bits);
+            *control = (uint32_t)(op - c.dst);
+            op += 2;
             bits = 1;
         }
         while (bits < 0x10000 && p < fastEnd) {
@@ -163,28 +165,20 @@ void FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
             // equal, the run is too short and the coder goes on to the match
             // search at once.
             if (Load64(src + p + 1) == v) {
-                uint32_t run = RunLength(src, p, c.n);
-                if (run >= 16) {
-                    // The start of a long run is not entered in the table.
-                    EmitRun(dst, &i, run, (uint8_t)v);
-                    bits = (bits << 1) | 1;
-                    p += run;
-                    h = hashes[p];
-                    candidate = table[h];
-                    continue;
-                }
+                atRun = true;
+                goto done;
             }
             table[h] = (uint16_t)p;
-            uint32_t nextH = hashes[p + 1];
-            uint32_t nextCandidate = table[nextH];  // after the store: it may be p
-            KeepBeforeBranch(nextCandidate);
-            uint32_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
+            size_t nextH = table[kHashes + p + 1];
+            size_t nextCandidate = table[nextH];  // after the store: it may be p
+            KeepBeforeBranch((uint32_t)nextCandidate);
+            size_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
             bool inWindow = distance < 4096u;
-            uint32_t from = inWindow ? candidate : p;
+            size_t from = inWindow ? candidate : p;
             uint64_t x = Load64(src + from) ^ v;
             uint32_t differs = ((uint32_t)x & (LittleEndian() ? 0x00FFFFFFu : 0xFFFFFF00u)) | (uint32_t)!inWindow;
             if (differs) {
-                dst[i++] = (uint8_t)v;
+                *op++ = (uint8_t)v;
                 bits <<= 1;
                 p += 1;
                 h = nextH;
@@ -201,19 +195,21 @@ void FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
                 else
                     len = 16 + (src[candidate + 16] == src[p + 16]) * (1 + (src[candidate + 17] == src[p + 17]));
             }
-            StoreBE16(dst + i, (distance << 4) | (len - 3));
-            i += 2;
+            StoreBE16(op, (uint32_t)(distance << 4) | (len - 3));
+            op += 2;
             bits = (bits << 1) | 1;
             p += len;
-            h = hashes[p];
+            h = table[kHashes + p];
             candidate = table[h];
         }
     }
-    c.p = p;
-    c.i = i;
+done:
+    c.p = (uint32_t)p;
+    c.i = (uint32_t)(op - c.dst);
     c.bits = bits;
-    c.h = h;
-    c.candidate = candidate;
+    c.h = (uint32_t)h;
+    c.candidate = (uint32_t)candidate;
+    return atRun;
 }
 
 // One item, step by step as the format describes it; safe to the last byte.
@@ -272,14 +268,16 @@ int FindMatch(const uint8_t* src, uint16_t p, uint16_t n, uint16_t* table,
 
 uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
 {
-    uint16_t table[kMatchTableSlots];
-    uint16_t hashes[kBlockSize + 1];
-    memset(table, 0xFF, sizeof table);
+    // The match table, then the hash of every position.
+    uint16_t work[kMatchTableSlots + kBlockSize + 1];
+    uint16_t* const table = work;
+    uint16_t* const hashes = work + kMatchTableSlots;
+    memset(table, 0xFF, kMatchTableSlots * sizeof *table);
     HashAll(src, n, hashes);
 
     // The control bits of the current group carry a leading 1 above them:
     // the group is full when it reaches bit 16.
-    Coder c = {src, n, dst, table, hashes, 0, 3, 1, 0, 0};
+    Coder c = {src, n, dst, table, 0, 3, 1, 0, 0};
     uint32_t control = 1;  // where the current control word goes
     const uint32_t fastEnd = n > kLookAhead ? n - kLookAhead : 0;
     c.h = n >= 3 ? hashes[0] : 0;
@@ -291,7 +289,13 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
         // at most 2 + 15 * 4 bytes before the last of them starts: when that
         // stays within n, the test cannot fire inside the batch.
         if (c.i + 62 <= n && c.p < fastEnd) {
-            FastGroups(c, fastEnd, &control);
+            if (FastGroups(c, fastEnd, &control)) {
+                // Inside a group that started within the limit: the plain
+                // step needs neither the output test nor a new group.
+                PlainItem(c);
+                c.h = hashes[c.p];
+                c.candidate = table[c.h];
+            }
             continue;
         }
         // Once here the coder stays on the plain steps: neither condition
