@@ -125,25 +125,84 @@ struct Coder {
     uint32_t candidate;
 };
 
+#if defined(__GNUC__)
+#define CODER_INLINE __attribute__((always_inline)) inline
+#else
+#define CODER_INLINE inline
+#endif
+
+// The items of one group while at least kLookAhead input bytes remain at p.
+// Returns true, with nothing coded at p, where a run may start (9 equal
+// bytes): the plain step measures it. Unless kNearEnd, the caller has made
+// sure that 16 copies or literals cannot reach fastEnd. For the next
+// position after a literal the hash and entry are loaded before the
+// literal-or-copy decision, so a mispredicted decision does not have to
+// wait for the two dependent loads again.
+template <bool kNearEnd>
+CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd, uint8_t*& op,
+                             size_t& p, uint32_t& bits, size_t& h, size_t& candidate)
+{
+    // The hashes follow the table (see CompressBlock), so one base register
+    // serves both.
+    const size_t kHashes = kMatchTableSlots;
+    while (bits < 0x10000 && (!kNearEnd || p < fastEnd)) {
+        uint64_t v = Load64(src + p);
+        // A run item needs 16 equal bytes: unless the 9 bytes from p are
+        // equal, the run is too short and the coder goes on to the match
+        // search at once.
+        if (Load64(src + p + 1) == v)
+            return true;
+        table[h] = (uint16_t)p;
+        size_t nextH = table[kHashes + p + 1];
+        size_t nextCandidate = table[nextH];  // after the store: it may be p
+        KeepBeforeBranch((uint32_t)nextCandidate);
+        size_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
+        bool inWindow = distance < 4096u;
+        size_t from = inWindow ? candidate : p;
+        uint64_t x = Load64(src + from) ^ v;
+        uint32_t differs = ((uint32_t)x & (LittleEndian() ? 0x00FFFFFFu : 0xFFFFFF00u)) | (uint32_t)!inWindow;
+        if (differs) {
+            *op++ = (uint8_t)v;
+            bits <<= 1;
+            p += 1;
+            h = nextH;
+            candidate = nextCandidate;
+            continue;
+        }
+        uint32_t len;
+        if (x != 0) {
+            len = FirstDifference(x);
+        } else {
+            x = Load64(src + candidate + 8) ^ Load64(src + p + 8);
+            if (x != 0)
+                len = 8 + FirstDifference(x);
+            else
+                len = 16 + (src[candidate + 16] == src[p + 16]) * (1 + (src[candidate + 17] == src[p + 17]));
+        }
+        StoreBE16(op, (uint32_t)(distance << 4) | (len - 3));
+        op += 2;
+        bits = (bits << 1) | 1;
+        p += len;
+        h = table[kHashes + p];
+        candidate = table[h];
+    }
+    return false;
+}
+
 // Whole groups of items while at least kLookAhead input bytes remain at p and
 // the output cannot pass the input within the group (see CompressBlock).
 // On entry c.h and c.candidate hold the hash of p and its table entry, and
 // c.bits is a full group or the start of one; on return they hold those of
-// the new position. The coder state lives in locals of a function of its
-// own so that the compiler keeps it in registers. For the next position
-// after a literal the hash and entry are loaded before the literal-or-copy
-// decision, so a mispredicted decision does not have to wait for the two
-// dependent loads again.
+// the new position. Returns true where a run may start (see GroupItems).
+// The coder state lives in locals of a function of its own so that the
+// compiler keeps it in registers.
 #if defined(__GNUC__)
 __attribute__((noinline))
 #endif
 bool FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
 {
     const uint8_t* const src = c.src;
-    // The hashes follow the table (see CompressBlock), so one base register
-    // serves both.
     uint16_t* const table = c.table;
-    const uint32_t kHashes = kMatchTableSlots;
     uint8_t* op = c.dst + c.i;
     // Machine words for positions, so that no step has to widen them.
     size_t p = c.p;
@@ -152,58 +211,20 @@ bool FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
     size_t candidate = c.candidate;
     bool atRun = false;
     uint8_t* const groupLimit = c.dst + c.n - 62;  // only called when c.i + 62 <= c.n
-    while (op <= groupLimit && p < fastEnd) {
+    while (!atRun && op <= groupLimit && p < fastEnd) {
         if (bits >= 0x10000) {
             StoreBE16(c.dst + *control, bits);
             *control = (uint32_t)(op - c.dst);
             op += 2;
             bits = 1;
         }
-        while (bits < 0x10000 && p < fastEnd) {
-            uint64_t v = Load64(src + p);
-            // A run item needs 16 equal bytes: unless the 9 bytes from p are
-            // equal, the run is too short and the coder goes on to the match
-            // search at once.
-            if (Load64(src + p + 1) == v) {
-                atRun = true;
-                goto done;
-            }
-            table[h] = (uint16_t)p;
-            size_t nextH = table[kHashes + p + 1];
-            size_t nextCandidate = table[nextH];  // after the store: it may be p
-            KeepBeforeBranch((uint32_t)nextCandidate);
-            size_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
-            bool inWindow = distance < 4096u;
-            size_t from = inWindow ? candidate : p;
-            uint64_t x = Load64(src + from) ^ v;
-            uint32_t differs = ((uint32_t)x & (LittleEndian() ? 0x00FFFFFFu : 0xFFFFFF00u)) | (uint32_t)!inWindow;
-            if (differs) {
-                *op++ = (uint8_t)v;
-                bits <<= 1;
-                p += 1;
-                h = nextH;
-                candidate = nextCandidate;
-                continue;
-            }
-            uint32_t len;
-            if (x != 0) {
-                len = FirstDifference(x);
-            } else {
-                x = Load64(src + candidate + 8) ^ Load64(src + p + 8);
-                if (x != 0)
-                    len = 8 + FirstDifference(x);
-                else
-                    len = 16 + (src[candidate + 16] == src[p + 16]) * (1 + (src[candidate + 17] == src[p + 17]));
-            }
-            StoreBE16(op, (uint32_t)(distance << 4) | (len - 3));
-            op += 2;
-            bits = (bits << 1) | 1;
-            p += len;
-            h = table[kHashes + p];
-            candidate = table[h];
-        }
+        // Copies and literals move p by at most 18 bytes each: far from
+        // fastEnd the items need no test against it.
+        if (p + 16 * 18 < fastEnd)
+            atRun = GroupItems<false>(src, table, fastEnd, op, p, bits, h, candidate);
+        else
+            atRun = GroupItems<true>(src, table, fastEnd, op, p, bits, h, candidate);
     }
-done:
     c.p = (uint32_t)p;
     c.i = (uint32_t)(op - c.dst);
     c.bits = bits;
