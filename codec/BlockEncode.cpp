@@ -96,7 +96,7 @@ inline uint32_t RunLength(const uint8_t* src, uint32_t p, uint32_t n)
 // Makes the compiler compute v here rather than sink it into the one branch
 // that uses it: issued early, the load is done by the time the branch is
 // resolved, mispredicted or not.
-inline void KeepBeforeBranch(uint32_t v)
+inline void KeepBeforeBranch(size_t v)
 {
 #if defined(__GNUC__)
     __asm__ volatile("" : : "r"(v));
@@ -155,7 +155,7 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
         table[h] = (uint16_t)p;
         size_t nextH = table[kHashes + p + 1];
         size_t nextCandidate = table[nextH];  // after the store: it may be p
-        KeepBeforeBranch((uint32_t)nextCandidate);
+        KeepBeforeBranch(nextCandidate);
         size_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
         bool inWindow = distance < 4096u;
         size_t from = inWindow ? candidate : p;
