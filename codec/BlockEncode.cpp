@@ -10,7 +10,11 @@
 //   compare, so a literal costs one well-predicted branch;
 // - matches and runs are measured a machine word at a time;
 // - the output limit is tested once per group of 16 items when the group
-//   cannot reach it.
+//   cannot reach it, and the end of the input once per group when the
+//   group cannot reach it either;
+// - the fast loop codes only literals and copies, with its state in
+//   registers; where a run may start (9 equal bytes) the plain step takes
+//   that one item.
 // Near the end of the block the plain per-byte steps take over.
 #include "codec/Block.h"
 
@@ -19,11 +23,9 @@
 
 namespace {
 
-// Bytes the fast steps may look ahead of the current position: a run
-// compare reads up to p + 8 and a match compare up to p + 17.
+// Bytes the fast steps may look ahead of the current position: the run
+// filter reads up to p + 8 and a match compare up to p + 17.
 enum { kLookAhead = 24 };
-
-
 
 inline uint64_t Load64(const uint8_t* q)
 {
