@@ -162,7 +162,10 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
         bool inWindow = distance < 4096u;
         size_t from = inWindow ? candidate : p;
         uint64_t x = Load64(src + from) ^ v;
-        uint32_t differs = ((uint32_t)x & (LittleEndian() ? 0x00FFFFFFu : 0xFFFFFF00u)) | (uint32_t)!inWindow;
+        // Nonzero when the first three bytes differ or the slot is out of
+        // the window (distance >= 4096, a wrapped one included).
+        uint32_t first3 = LittleEndian() ? (uint32_t)x & 0xFFFFFFu : (uint32_t)(x >> 40);
+        size_t differs = first3 | (distance >> 12);
         if (differs) {
             *op++ = (uint8_t)v;
             bits <<= 1;
