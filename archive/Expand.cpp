@@ -89,6 +89,33 @@ static int MayOverwrite(ExpandRun* run, const char* target) {
     return answer == kAnswerYes || answer == kAnswerYesToAll;
 }
 
+// Decodes the saved entry data into a new working file in the target's
+// folder and only then puts it in the target's place, so that a file being
+// replaced is never lost to data that turns out damaged, nor seen half
+// written. Returns 0 when the target holds the entry, 1 when the data was
+// damaged or cut short, -1 when it could not be written; on failure the
+// target is as it was.
+static int DecodeIntoPlace(const char* tempPath, const char* folder, const char* target) {
+    char workFolder[kPathRoom];
+    char workPath[kPathRoom];
+    int workCounter = 0;
+    if (!JoinText(workFolder, sizeof workFolder, folder, kSeparatorText, "")) return -1;
+    FILE* work = CreateNumberedFile(workFolder, "xpnd", &workCounter, workPath, sizeof workPath);
+    if (work == 0) return -1;
+    FILE* in = fopen(tempPath, "rb");
+    int result = in != 0 ? DecodeStream(in, UINT32_MAX, work, 0) : -1;
+    if (in != 0) fclose(in);
+    if (!CloseChecked(work) && result == 0) result = -1;
+    if (result == 0) {
+        // Archive attribute alone, so that a read-only file can be replaced.
+        FoundFile existing;
+        if (GetFileInfo(target, &existing)) (void)SetAttributes(target, kAttrArchive);
+        if (!ReplaceFileAtomically(workPath, target)) result = -1;
+    }
+    if (result != 0) (void)DeletePath(workPath);
+    return result;
+}
+
 // Writes one chosen entry to target. Returns 1 when the file was expanded.
 static int WriteTarget(ExpandRun* run, const ArchiveEntry* entry, const char* target) {
     OperationUi* ui = run->ui;
@@ -107,19 +134,14 @@ static int WriteTarget(ExpandRun* run, const ArchiveEntry* entry, const char* ta
     }
     int written = 0;
     if (MayOverwrite(run, target)) {
-        // Archive attribute alone, so that a read-only file can be replaced.
-        if (GetFileInfo(target, &existing)) (void)SetAttributes(target, kAttrArchive);
-        int result = DecodeStreamFile(tempPath, target);
+        int result = DecodeIntoPlace(tempPath, folder, target);
         if (result == 0) {
             written = 1;
             (void)SetWriteTime(target, entry->time);
             (void)SetAttributes(target, entry->attributes);
         } else {
             // Data that was cut short or could not be written out is not
-            // handed out as if it were the file.
-            if (GetFileInfo(target, &existing) && (existing.attributes & kAttrDirectory) == 0) {
-                (void)DeletePath(target);
-            }
+            // handed out as if it were the file; what stood there stays.
             Skipped(ui, entry->name, result == 1 ? "data damaged or cut short" : "cannot be written");
         }
     }

@@ -265,14 +265,19 @@ TEST(ArchiveExpand, CutShortDataLeavesNoFile) {
     std::string archive = s / "a.qsp";
     std::string whole = Compress(s, std::string(40000, 'z') + "tail of the file");
     Entry cut{"cut.txt", "", kAttrArchive, kTime1, whole.substr(0, whole.size() - 5)};
-    MakeArchive(s, archive, {cut, {"ok.txt", "fine"}}, 0);
+    Entry fresh = cut;
+    fresh.name = "fresh.txt";
+    MakeArchive(s, archive, {cut, fresh, {"ok.txt", "fine"}}, 0);
     s.Write("out/cut.txt", "old");
     ExpandOptions options = Options(0);
     Recorder ui;
     ui.answers = {kAnswerYes};
     EXPECT_EQ(1, Expand(archive, s / "out", &options, &ui));
-    EXPECT_EQ(std::vector<std::string>{"ok.txt"}, Tree(s / "out"));
-    EXPECT_EQ(std::vector<std::string>{"cut.txt"}, ui.skipped);
+    // The file that was to be replaced stays whole; no cut-short file and no
+    // working file appear.
+    EXPECT_EQ((std::vector<std::string>{"cut.txt", "ok.txt"}), Tree(s / "out"));
+    EXPECT_EQ("old", ReadAll(s / "out/cut.txt"));
+    EXPECT_EQ((std::vector<std::string>{"cut.txt", "fresh.txt"}), ui.skipped);
 }
 
 TEST(ArchiveExpand, MissingArchiveOrDestinationExpandsNothing) {
