@@ -429,6 +429,13 @@ static int SyncPath(const char* path, int flags) {
 }
 
 int ReplaceFileAtomically(const char* source, const char* target) {
+    // The replacement keeps the permissions of the file it replaces (an
+    // executable stays executable), as a rewrite in place would.
+    struct stat old;
+    if (lstat(target, &old) == 0 && S_ISREG(old.st_mode) &&
+        chmod(source, old.st_mode & 07777) != 0) {
+        return 0;
+    }
     if (!SyncPath(source, O_RDONLY)) return 0;
     if (rename(source, target) != 0) return 0;
     // Make the new name itself durable; a failure here no longer undoes the

@@ -361,6 +361,22 @@ TEST(ArchiveExpand, TargetsOfThePathLimitAreSkipped) {
 }
 
 #if !defined(_WIN32)
+TEST(ArchiveExpand, ReplacedFileKeepsItsPermissions) {
+    Scratch s;
+    std::string archive = s / "a.qsp";
+    MakeArchive(s, archive, {{"run.sh", "new script"}}, 0);
+    std::string target = s.Write("out/run.sh", "old script");
+    ASSERT_EQ(0, chmod(target.c_str(), 0750));
+    ExpandOptions options = Options(0);
+    options.overwriteAll = 1;
+    Recorder ui;
+    EXPECT_EQ(1, Expand(archive, s / "out", &options, &ui));
+    EXPECT_EQ("new script", ReadAll(target));
+    struct stat st;
+    ASSERT_EQ(0, stat(target.c_str(), &st));
+    EXPECT_EQ(0750u, st.st_mode & 07777u);
+}
+
 TEST(ArchiveExpand, LinksInTheTargetPathAreNotFollowed) {
     Scratch s;
     std::string outside = s / "outside";
