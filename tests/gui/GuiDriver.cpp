@@ -2,6 +2,7 @@
 #include "tests/gui/GuiDriver.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <stdio.h>
 
 namespace gui {
@@ -48,6 +49,7 @@ struct Search {
     const char* caption;
     DWORD processId;
     int childId;
+    int notChildId;
     bool wantMessageBox;
     HWND found;
     std::vector<HWND>* all;
@@ -70,6 +72,7 @@ bool Matches(HWND window, const Search& search) {
         if (lstrcmpA(text, search.caption) != 0) return false;
     }
     if (search.childId && !GetDlgItem(window, search.childId)) return false;
+    if (search.notChildId && GetDlgItem(window, search.notChildId)) return false;
     if (search.wantMessageBox && !GetDlgItem(window, 0xFFFF)) return false;
     return true;
 }
@@ -132,15 +135,15 @@ private:
 }  // namespace
 
 HWND WaitWindow(const char* className, const char* caption, int timeoutMs, DWORD processId) {
-    return Find({className, caption, processId, 0, false, nullptr, nullptr}, timeoutMs);
+    return Find({className, caption, processId, 0, 0, false, nullptr, nullptr}, timeoutMs);
 }
 
 HWND WaitDialog(const char* caption, int childId, int timeoutMs) {
-    return Find({"#32770", caption, 0, childId, false, nullptr, nullptr}, timeoutMs);
+    return Find({"#32770", caption, 0, childId, 0, false, nullptr, nullptr}, timeoutMs);
 }
 
-HWND WaitMessageBox(const char* caption, int timeoutMs) {
-    return Find({"#32770", caption, 0, 0, true, nullptr, nullptr}, timeoutMs);
+HWND WaitMessageBox(const char* caption, int timeoutMs, int notChildId) {
+    return Find({"#32770", caption, 0, 0, notChildId, true, nullptr, nullptr}, timeoutMs);
 }
 
 bool WaitGone(HWND window, int timeoutMs) {
@@ -149,7 +152,7 @@ bool WaitGone(HWND window, int timeoutMs) {
 
 std::vector<HWND> WindowsOf(DWORD processId) {
     std::vector<HWND> all;
-    Search search{nullptr, nullptr, processId, 0, false, nullptr, &all};
+    Search search{nullptr, nullptr, processId, 0, 0, false, nullptr, &all};
     EnumWindows(Visit, reinterpret_cast<LPARAM>(&search));
     return all;
 }
@@ -228,6 +231,48 @@ void ListSelect(HWND list, int item, bool selected) {
     SendMessageA(list, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(remote.at(0)));
 }
 
+std::string BrowserSelection(HWND browser) {
+    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
+    HTREEITEM item = tree ? (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : nullptr;
+    if (item == nullptr) return "";
+    Remote remote(tree, sizeof(TVITEMA) + MAX_PATH);
+    if (!remote.ok()) return "";
+    TVITEMA request = {};
+    request.mask = TVIF_TEXT;
+    request.hItem = item;
+    request.pszText = remote.at(sizeof(TVITEMA));
+    request.cchTextMax = MAX_PATH;
+    char text[MAX_PATH] = "";
+    remote.put(sizeof(TVITEMA), text, 1);
+    remote.put(0, &request, sizeof request);
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(remote.at(0)));
+    remote.get(sizeof(TVITEMA), text, sizeof text - 1);
+    return text;
+}
+
+bool SelectInBrowser(HWND browser, const std::string& folder) {
+    Remote remote(browser, folder.size() + 1);
+    if (!remote.ok() || !remote.put(0, folder.c_str(), folder.size() + 1)) return false;
+    std::string leaf = folder.substr(folder.rfind('\\') + 1);
+    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
+    for (int waited = 0; waited < kWaitMs; waited += 500) {
+        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote.at(0)));
+        if (WaitUntil([&] { return BrowserSelection(browser) == leaf; }, 500)) return true;
+        // The tree lists a folder's children once, when it first opens it: a
+        // folder made after that is not there. Fold the selection's parent
+        // back, so that the next request lists it afresh.
+        HTREEITEM item = (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
+        HTREEITEM parent = item ? (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_PARENT,
+                                                          reinterpret_cast<LPARAM>(item))
+                                : nullptr;
+        if (parent) {
+            SendMessageA(tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET,
+                         reinterpret_cast<LPARAM>(parent));
+        }
+    }
+    return false;
+}
+
 std::string StatusText(HWND statusBar, int part) {
     const size_t room = 1024;
     Remote remote(statusBar, room);
@@ -264,8 +309,6 @@ bool FileExists(const std::string& path) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-namespace {
-
 void RemoveTree(const std::string& folder) {
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
@@ -284,8 +327,6 @@ void RemoveTree(const std::string& folder) {
     }
     RemoveDirectoryA(folder.c_str());
 }
-
-}  // namespace
 
 std::string ScratchFolder(const std::string& tag) {
     char temp[MAX_PATH];

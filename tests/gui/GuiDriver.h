@@ -52,8 +52,10 @@ void Command(HWND window, int id);
 
 // A message box: its text (the static with id 0xFFFF) and its answer by
 // button id (IDOK 1, IDCANCEL 2, IDYES 6, IDNO 7). WaitMessageBox waits for
-// a #32770 with that caption that holds the message-box text control.
-HWND WaitMessageBox(const char* caption, int timeoutMs = kWaitMs);
+// a #32770 with that caption that holds the message-box text control. A
+// dialog's unnamed static has that id too: when a dialog shares the box's
+// caption, name one of the dialog's controls as notChildId to pass it over.
+HWND WaitMessageBox(const char* caption, int timeoutMs = kWaitMs, int notChildId = 0);
 std::string MessageText(HWND box);
 void Answer(HWND box, int buttonId);
 
@@ -63,6 +65,12 @@ int ListCount(HWND list);
 std::string ListText(HWND list, int item, int subItem);
 std::vector<std::vector<std::string>> ListRows(HWND list, int columns);
 void ListSelect(HWND list, int item, bool selected);
+
+// The shell's folder browser in another process: the text of the tree's
+// selected item, and selecting a folder (BFFM_SETSELECTIONA, repeated until
+// the tree shows it, since the browser fills its tree while it starts).
+std::string BrowserSelection(HWND browser);
+bool SelectInBrowser(HWND browser, const std::string& folder);
 
 // Status bar text of one part (SB_GETTEXT through memory in the target).
 std::string StatusText(HWND statusBar, int part);
@@ -81,6 +89,8 @@ bool WaitUntil(Pred pred, int timeoutMs = kWaitMs) {
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
+// Removes a folder with everything in it, read-only files included.
+void RemoveTree(const std::string& folder);
 // A fresh empty folder under the test's temporary folder, named after tag.
 std::string ScratchFolder(const std::string& tag);
 

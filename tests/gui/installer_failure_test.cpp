@@ -65,9 +65,9 @@ std::string LongText(HWND control) {
 
 void Forget(SetupRun& run, const std::string& name) {
     gui::Kill(run.process);
-    inst::RemoveFolder(run.folder);
-    inst::RemoveFolder(run.target);
-    inst::RemoveFolder(inst::ShellFolder("Programs") + "\\" + name);
+    gui::RemoveTree(run.folder);
+    gui::RemoveTree(run.target);
+    gui::RemoveTree(inst::ShellFolder("Programs") + "\\" + name);
     inst::DeleteKeyTree(HKEY_CLASSES_ROOT, name);
 }
 
@@ -107,7 +107,7 @@ TEST(InstallerGuiFailure, LicenceRefusedInCleanUpModeShowsTheLicenceAndCleansUp)
                                     &value));
     EXPECT_EQ(value, inst::TempFolder() + "deltmp.bat");
     inst::ForgetCleanUps();
-    inst::RemoveFolder(folder);
+    gui::RemoveTree(folder);
 }
 
 TEST(InstallerGuiFailure, CancelBeforeCopyingEndsWithoutCopying) {
@@ -129,7 +129,7 @@ TEST(InstallerGuiFailure, CancelBeforeCopyingEndsWithoutCopying) {
     ASSERT_EQ(gui::WaitExit(setup), 0);
     EXPECT_FALSE(gui::FileExists(target));
     EXPECT_TRUE(gui::FileExists(folder + "\\setup.ini"));  // no clean-up without -delete
-    inst::RemoveFolder(folder);
+    gui::RemoveTree(folder);
 }
 
 TEST(InstallerGuiFailure, CancelAfterCopyingAsksAndTheBackdropStaysOpen) {
@@ -220,8 +220,8 @@ TEST(InstallerGuiFailure, NewerInstalledFileIsKeptAndStopsTheInstallation) {
     ASSERT_EQ(gui::WaitExit(setup), 0);
     EXPECT_EQ(gui::ReadFile(target + "\\b.txt"), "newer b");
     EXPECT_EQ(gui::ReadFile(target + "\\c.txt"), "c");
-    inst::RemoveFolder(folder);
-    inst::RemoveFolder(target);
+    gui::RemoveTree(folder);
+    gui::RemoveTree(target);
 }
 
 TEST(InstallerGuiFailure, UnusableFolderKeepsTheDialogOpen) {
@@ -254,8 +254,8 @@ TEST(InstallerGuiFailure, UnusableFolderKeepsTheDialogOpen) {
     gui::Click(main, IDCANCEL);
     inst::ExpectMessage("Setup was Cancelled", "", IDOK);
     ASSERT_EQ(gui::WaitExit(setup), 0);
-    inst::RemoveFolder(folder);
-    inst::RemoveFolder(work);
+    gui::RemoveTree(folder);
+    gui::RemoveTree(work);
 }
 
 TEST(InstallerGuiFailure, NamesThatLeaveTheirFolderAreRefused) {
@@ -307,7 +307,7 @@ TEST(InstallerGuiFailure, CorruptDescriptionStopsBeforeAnyDialog) {
         EXPECT_EQ(gui::WaitExit(setup), 0) << c.tag;
         // No clean-up after a corrupt description, even with -delete.
         EXPECT_TRUE(gui::FileExists(folder + "\\setup.ini")) << c.tag;
-        inst::RemoveFolder(folder);
+        gui::RemoveTree(folder);
     }
 }
 

@@ -20,32 +20,13 @@ std::string SampleCompressed() {
                          "\\tests\\gui\\installer_data\\lzsample.txt_");
 }
 
-void RemoveFolder(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            std::string path = folder + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveFolder(path);
-            } else {
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
 std::string MakeSetupFolder(const std::string& tag, const SetupFiles& files) {
     std::string folder = gui::ScratchFolder("inst_" + tag);
     EXPECT_TRUE(CopyFileA(BuiltSetup().c_str(), (folder + "\\setup.exe").c_str(), FALSE))
         << BuiltSetup();
-    if (files.withTool)
+    if (files.withTool) {
         EXPECT_TRUE(CopyFileA(BuiltTool().c_str(), (folder + "\\ztkreg.exe").c_str(), FALSE));
+    }
     EXPECT_TRUE(gui::WriteFile(folder + "\\setup.ini", files.ini));
     for (const auto& file : files.files)
         EXPECT_TRUE(gui::WriteFile(folder + "\\" + file.first, file.second));
@@ -77,7 +58,9 @@ bool ExpectMessage(const char* caption, const std::string& expected, int buttonI
     HWND box = gui::WaitMessageBox(caption);
     EXPECT_NE(box, nullptr) << "no message box \"" << caption << "\"";
     if (box == nullptr) return false;
-    if (!expected.empty()) EXPECT_EQ(gui::MessageText(box), expected) << caption;
+    if (!expected.empty()) {
+        EXPECT_EQ(gui::MessageText(box), expected) << caption;
+    }
     gui::Answer(box, buttonId);
     return true;
 }

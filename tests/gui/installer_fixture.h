@@ -62,9 +62,6 @@ struct LinkInfo {
 };
 bool ReadLink(const std::string& linkPath, LinkInfo* info);
 
-// Removes a folder and everything in it (also when missing).
-void RemoveFolder(const std::string& folder);
-
 // The temporary folder's clean-up batch files and the RunOnce value, which
 // every clean-up touches; tests that look at them start from nothing.
 std::string TempFolder();

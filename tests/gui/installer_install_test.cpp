@@ -59,8 +59,8 @@ struct AutoexecGuard {
 };
 
 void ForgetInstallation(const std::string& target) {
-    inst::RemoveFolder(target);
-    inst::RemoveFolder(inst::ShellFolder("Programs") + "\\" + kName);
+    gui::RemoveTree(target);
+    gui::RemoveTree(inst::ShellFolder("Programs") + "\\" + kName);
     DeleteFileA((inst::ShellFolder("Desktop") + "\\Uninstall ZsTest.lnk").c_str());
     DeleteFileA((inst::ShellFolder("Desktop") + "\\Read Me.lnk").c_str());
     inst::DeleteKeyTree(HKEY_CLASSES_ROOT, kName);
@@ -213,8 +213,8 @@ TEST(InstallerGui, FullInstallThenUninstallFromItsShortcut) {
 
     ForgetInstallation(target);
     inst::ForgetCleanUps();
-    inst::RemoveFolder(folder);
-    inst::RemoveFolder(work);
+    gui::RemoveTree(folder);
+    gui::RemoveTree(work);
 }
 
 }  // namespace

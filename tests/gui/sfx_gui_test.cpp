@@ -104,76 +104,10 @@ std::string Summary(Stub& stub) {
     return text;
 }
 
-// The text of the selected item of the folder browser's tree, read through
-// memory in the browser's process.
-std::string BrowserSelection(HWND browser, HANDLE process) {
-    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
-    HTREEITEM item = tree ? (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : nullptr;
-    if (item == nullptr) return "";
-    const size_t room = sizeof(TVITEMA) + MAX_PATH;
-    char* remote = (char*)VirtualAllocEx(process, nullptr, room, MEM_COMMIT, PAGE_READWRITE);
-    if (remote == nullptr) return "";
-    TVITEMA tv = {};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = remote + sizeof(TVITEMA);
-    tv.cchTextMax = MAX_PATH;
-    WriteProcessMemory(process, remote, &tv, sizeof tv, nullptr);
-    SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)remote);
-    char text[MAX_PATH] = "";
-    ReadProcessMemory(process, remote + sizeof(TVITEMA), text, sizeof text - 1, nullptr);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    return text;
-}
-
-// Makes the folder browser select `folder` (BFFM_SETSELECTIONA with the
-// text in the browser's process), repeating until the tree shows it: the
-// browser fills its tree while it starts.
-void SelectInBrowser(HWND browser, DWORD processId, const std::string& folder) {
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-    ASSERT_NE(process, nullptr);
-    void* remote = VirtualAllocEx(process, nullptr, folder.size() + 1, MEM_COMMIT, PAGE_READWRITE);
-    ASSERT_NE(remote, nullptr);
-    WriteProcessMemory(process, remote, folder.c_str(), folder.size() + 1, nullptr);
-    std::string leaf = folder.substr(folder.rfind('\\') + 1);
-    bool selected = false;
-    for (int attempt = 0; attempt < 10 && !selected; attempt++) {
-        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, (LPARAM)remote);
-        selected = gui::WaitUntil([&] { return BrowserSelection(browser, process) == leaf; }, 300);
-    }
-    EXPECT_TRUE(selected) << "the browser shows " << BrowserSelection(browser, process);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    CloseHandle(process);
-}
-
 std::string Pattern(size_t n) {
     std::string s(n, '\0');
     for (size_t i = 0; i < n; i++) s[i] = (char)(i * 13 + i / 241);
     return s;
-}
-
-// The builder's message boxes share their caption with its dialog, whose
-// unnamed icon has the message text's id: tell them apart by the dialog's
-// Create button.
-BOOL CALLBACK FindKilnMessage(HWND w, LPARAM out) {
-    char caption[64] = "", cls[16] = "";
-    GetClassNameA(w, cls, sizeof cls);
-    GetWindowTextA(w, caption, sizeof caption);
-    if (IsWindowVisible(w) && strcmp(cls, "#32770") == 0 && strcmp(caption, kKilnCaption) == 0 &&
-        GetDlgItem(w, 0xFFFF) && !GetDlgItem(w, kCreate)) {
-        *(HWND*)out = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitKilnMessage() {
-    HWND found = nullptr;
-    gui::WaitUntil([&] {
-        EnumWindows(FindKilnMessage, (LPARAM)&found);
-        return found != nullptr;
-    });
-    return found;
 }
 
 // Runs Kiln on an archive through its dialog; returns the message shown.
@@ -186,7 +120,7 @@ std::string RunKiln(const std::string& kiln, const std::string& archivePath) {
     }
     EXPECT_EQ(gui::GetItemText(dialog, kPath), archivePath);
     gui::Click(dialog, kCreate);
-    HWND box = WaitKilnMessage();
+    HWND box = gui::WaitMessageBox(kKilnCaption, gui::kWaitMs, kCreate);
     std::string text = box ? gui::MessageText(box) : "<no message>";
     if (box) gui::Answer(box, IDOK);
     EXPECT_EQ(gui::WaitExit(kilnProcess), 0);
@@ -236,7 +170,8 @@ TEST(SfxGui, KilnAndToolBuildTheSameFileWhichExtractsEverything) {
     gui::Click(stub.dialog, kBrowse);
     browser = gui::WaitDialog("Browse for Folder", IDOK);
     ASSERT_NE(browser, nullptr);
-    SelectInBrowser(browser, stub.process.id, chosen);
+    EXPECT_TRUE(gui::SelectInBrowser(browser, chosen))
+        << "the browser shows " << gui::BrowserSelection(browser);
     gui::Answer(browser, IDOK);
     EXPECT_TRUE(gui::WaitGone(browser));
     EXPECT_EQ(gui::GetItemText(stub.dialog, kFolder), chosen);
@@ -291,7 +226,7 @@ TEST(SfxGui, KilnReportsWhatItCouldNotDo) {
     question = gui::WaitMessageBox("Overwrite?");
     ASSERT_NE(question, nullptr);
     gui::Answer(question, IDYES);
-    HWND box = WaitKilnMessage();
+    HWND box = gui::WaitMessageBox(kKilnCaption, gui::kWaitMs, kCreate);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(gui::MessageText(box), "The self-extracting file\n" + output + " was created.");
     gui::Answer(box, IDOK);
@@ -530,7 +465,7 @@ TEST(SfxGui, NoLibraryIsLoadedFromTheProgramsFolder) {
         if (open) gui::Answer(open, IDCANCEL);
         EXPECT_TRUE(gui::WaitGone(open));
         gui::Click(dialog, kCreate);
-        HWND box = WaitKilnMessage();
+        HWND box = gui::WaitMessageBox(kKilnCaption, gui::kWaitMs, kCreate);
         EXPECT_NE(box, nullptr);
         if (box) gui::Answer(box, IDOK);
     }

@@ -118,75 +118,6 @@ std::string MakeFolder(const std::string& path) {
     return path;
 }
 
-// ---- the folder browser of the stub
-
-// The text of the browser tree's selected item, read in the browser's process.
-std::string BrowserSelection(HWND browser, HANDLE process) {
-    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
-    HTREEITEM item = tree ? (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : nullptr;
-    if (item == nullptr) return "";
-    const size_t room = sizeof(TVITEMA) + MAX_PATH;
-    char* remote = (char*)VirtualAllocEx(process, nullptr, room, MEM_COMMIT, PAGE_READWRITE);
-    if (remote == nullptr) return "";
-    TVITEMA tv = {};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = remote + sizeof(TVITEMA);
-    tv.cchTextMax = MAX_PATH;
-    WriteProcessMemory(process, remote, &tv, sizeof tv, nullptr);
-    SendMessageA(tree, TVM_GETITEMA, 0, (LPARAM)remote);
-    char text[MAX_PATH] = "";
-    ReadProcessMemory(process, remote + sizeof(TVITEMA), text, sizeof text - 1, nullptr);
-    VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    return text;
-}
-
-// Selects folder in the browser (BFFM_SETSELECTIONA with the text in the
-// browser's process), again until the tree shows it: the tree fills itself
-// while the browser starts.
-bool SelectInBrowser(HWND browser, DWORD processId, const std::string& folder) {
-    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
-                                 FALSE, processId);
-    if (process == nullptr) return false;
-    void* remote = VirtualAllocEx(process, nullptr, folder.size() + 1, MEM_COMMIT, PAGE_READWRITE);
-    bool selected = false;
-    if (remote != nullptr) {
-        WriteProcessMemory(process, remote, folder.c_str(), folder.size() + 1, nullptr);
-        std::string leaf = folder.substr(folder.rfind('\\') + 1);
-        for (int attempt = 0; attempt < 10 && !selected; attempt++) {
-            SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, (LPARAM)remote);
-            selected = gui::WaitUntil([&] { return BrowserSelection(browser, process) == leaf; }, 300);
-        }
-        VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-    }
-    CloseHandle(process);
-    return selected;
-}
-
-// ---- Kiln's success message, told from its dialog of the same caption
-
-BOOL CALLBACK FindKilnMessage(HWND w, LPARAM out) {
-    char caption[64] = "", cls[16] = "";
-    GetClassNameA(w, cls, sizeof cls);
-    GetWindowTextA(w, caption, sizeof caption);
-    if (IsWindowVisible(w) && strcmp(cls, "#32770") == 0 &&
-        strcmp(caption, "ZTK Self-Extractor Creator") == 0 && GetDlgItem(w, 0xFFFF) &&
-        !GetDlgItem(w, 106)) {
-        *(HWND*)out = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND WaitKilnMessage() {
-    HWND found = nullptr;
-    gui::WaitUntil([&] {
-        EnumWindows(FindKilnMessage, (LPARAM)&found);
-        return found != nullptr;
-    });
-    return found;
-}
-
 // ---- what an installation leaves, forgotten before and after
 
 std::string ProgramGroup() { return inst::ShellFolder("Programs") + "\\" + kApp; }
@@ -196,7 +127,7 @@ void ForgetSuite() {
     inst::DeleteKeyTree(HKEY_CLASSES_ROOT, kSettingsKey);
     inst::DeleteKeyTree(HKEY_CLASSES_ROOT, ".qsp");
     inst::DeleteKeyTree(HKEY_CLASSES_ROOT, "Quasp");
-    inst::RemoveFolder(ProgramGroup());
+    gui::RemoveTree(ProgramGroup());
     inst::ForgetCleanUps();
 }
 
@@ -207,7 +138,7 @@ struct Cleanup {
     ~Cleanup() {
         for (gui::Process& process : processes) gui::Kill(process);
         ForgetSuite();
-        if (!scratch.empty()) inst::RemoveFolder(scratch);
+        if (!scratch.empty()) gui::RemoveTree(scratch);
     }
     gui::Process& Keep(gui::Process process) {
         processes.push_back(process);
@@ -270,7 +201,7 @@ TEST(SuiteInstall, TheSuiteInstallsItselfWorksAndGoesAway) {
     gui::Click(hatch, 105);
     HWND browser = gui::WaitDialog("Browse for Folder", IDOK);
     ASSERT_NE(browser, nullptr);
-    EXPECT_TRUE(SelectInBrowser(browser, stub.id, unpacked));
+    EXPECT_TRUE(gui::SelectInBrowser(browser, unpacked));
     gui::Answer(browser, IDOK);
     EXPECT_TRUE(gui::WaitGone(browser));
     ASSERT_EQ(gui::GetItemText(hatch, 104), unpacked);
@@ -364,7 +295,7 @@ TEST(SuiteInstall, TheSuiteInstallsItselfWorksAndGoesAway) {
     EXPECT_EQ(gui::GetItemText(kilnDialog, 104), archivePath);
     Shot("suite-kiln");
     gui::Click(kilnDialog, 106);
-    HWND created = WaitKilnMessage();
+    HWND created = gui::WaitMessageBox("ZTK Self-Extractor Creator", gui::kWaitMs, 106);
     ASSERT_NE(created, nullptr);
     const std::string built = work + "\\suite.exe";
     EXPECT_EQ(gui::MessageText(created), "The self-extracting file\n" + built + " was created.");
