@@ -24,7 +24,8 @@ inline bool LittleEndianHost()
 
 // Slack for the unchecked group: its input is at most 2 + 16 * 4 bytes and
 // a literal word read at the last item reaches 16 bytes on; its output is
-// at most 18 bytes per item, and a wide copy writes 32 bytes from its start.
+// at most 18 bytes per item, and a wide copy writes at most 24 bytes from its
+// start (32 leaves a margin).
 enum { kGroupInput = 80, kGroupRoom = 16 * 18 + 32 };
 
 inline uint32_t LoadBE16(const uint8_t* q)
@@ -38,20 +39,15 @@ inline void Copy8(uint8_t* d, const uint8_t* s) { memcpy(d, s, 8); }
 inline void Copy16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
 
 // Appends a copy of len (3..18) bytes from offset back, with the effect of
-// copying one byte after the other. Needs offset <= out and 32 bytes of room.
+// copying one byte after the other. Needs offset <= out and 24 bytes of room.
 inline void WideCopy(uint8_t* d, uint32_t offset, uint32_t len)
 {
     const uint8_t* s = d - offset;
-    if (offset >= 18) {
-        // Every byte of the item comes from before d: read both words
-        // before writing, so the second read never waits for the first
-        // write (bytes past the item are don't-care).
-        uint8_t word[32];
-        memcpy(word, s, 32);
-        memcpy(d, word, 32);
-    } else if (offset >= 16) {
+    if (offset >= 16) {
+        // The first 16 bytes all come from before d; the two that can
+        // follow come from before d + 2, which the first move has written.
         Copy16(d, s);
-        Copy16(d + 16, s + 16);
+        memcpy(d + 16, s + 16, 2);
     } else if (offset >= 8) {
         Copy8(d, s);
         Copy8(d + 8, s + 8);
