@@ -12,6 +12,17 @@ if(WIN32)
   add_compile_options(-Wall -Wextra)
   add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp
                    -Wl,--gc-sections)
+  # The manifest carries the version of common/Version.h, the one place it
+  # is written; every program's resource script finds the generated file here.
+  file(STRINGS "${PROJECT_SOURCE_DIR}/common/Version.h" version_lines
+       REGEX "^#define ZS_VERSION_(MAJOR|MINOR) ")
+  foreach(line IN LISTS version_lines)
+    string(REGEX MATCH "ZS_VERSION_(MAJOR|MINOR) +([0-9]+)" _ "${line}")
+    set(ZS_VERSION_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+  endforeach()
+  set(ZS_GENERATED_RESOURCES "${CMAKE_BINARY_DIR}/generated-resources")
+  configure_file("${PROJECT_SOURCE_DIR}/resources/common.manifest.in"
+                 "${ZS_GENERATED_RESOURCES}/common.manifest" @ONLY)
 else()
   set(ZS_NATIVE ON)
   if(NOT CMAKE_BUILD_TYPE)
@@ -101,7 +112,8 @@ endfunction()
 function(zs_program name)
   cmake_parse_arguments(ARG "CONSOLE" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/resources)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/resources
+                             ${ZS_GENERATED_RESOURCES})
   target_compile_options(${name} PRIVATE ${ZS_SMALL_FLAGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   if(NOT ARG_CONSOLE)

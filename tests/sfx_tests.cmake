@@ -46,5 +46,5 @@ if(WIN32)
                    -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/sfx_over_budget.exe
                    -P ${PROJECT_SOURCE_DIR}/stub/PadImage.cmake)
   set_tests_properties(sfx_budget_refused PROPERTIES
-      PASS_REGULAR_EXPRESSION "over its[ \n]+budget of 4096 bytes")
+      PASS_REGULAR_EXPRESSION "over[ \n]+its[ \n]+budget[ \n]+of[ \n]+4096[ \n]+bytes")
 endif()

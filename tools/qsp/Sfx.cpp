@@ -8,7 +8,6 @@
 #include <string.h>
 
 #include "common/FileHelpers.h"
-#include "stub/StubLocate.h"
 #include "stub/Trailer.h"
 #include "tools/qsp/Commands.h"
 
@@ -91,9 +90,16 @@ FILE* FindStub(const SfxArguments& a, char* used, size_t room) {
         snprintf(used, room, "%s%cHatch.exe", folder, kPathSeparator);
         if (FILE* file = OpenStub(used)) return file;
     }
-    for (int i = 0; const char* place = SfxStubCandidate(i); i++) {
-        snprintf(used, room, "%s", place);
-        if (FILE* file = OpenStub(place)) return file;
+    // Run from a build tree: the stub the Windows tree built beside it. The
+    // places are relative, so the program holds no path of the build machine.
+    static const char* const kBuildTreeStubs[] = {
+        "../win32/stub/Hatch.exe",  // native build/native/qsp
+        "../../stub/Hatch.exe",     // build/win32/tools/qsp/qsp.exe
+    };
+    for (const char* place : kBuildTreeStubs) {
+        if (!OwnFolder(folder)) break;
+        snprintf(used, room, "%s%c%s", folder, kPathSeparator, place);
+        if (FILE* file = OpenStub(used)) return file;
     }
     snprintf(used, room, "Hatch.exe");
     return nullptr;
