@@ -12,12 +12,11 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
-cmake -S . -B build/native -G "Unix Makefiles" \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" >/dev/null
+# The two trees are the presets of CMakePresets.json.
+cmake --preset native "${launcher[@]}" >/dev/null
 cmake --build build/native -j "$jobs"
 
-cmake -S . -B build/win32 -G "Unix Makefiles" \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel "${launcher[@]}" >/dev/null
+cmake --preset win32 "${launcher[@]}" >/dev/null
 cmake --build build/win32 -j "$jobs"
 rm -rf dist
 cmake --install build/win32 --prefix "$root/dist" >/dev/null

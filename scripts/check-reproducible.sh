@@ -18,18 +18,18 @@ mkdir -p "$copy"
 tar -C "$root" --exclude=./build --exclude=./dist --exclude=./.git -cf - . | tar -C "$copy" -xf -
 
 export CCACHE_DISABLE=1
-cmake -S "$copy" -B "$copy/build" -G "Unix Makefiles" \
-  -DCMAKE_TOOLCHAIN_FILE="$copy/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
-cmake --build "$copy/build" -j "$(nproc)" --target "${programs[@]}" >/dev/null
+(cd "$copy" && cmake --preset win32 >/dev/null)
+second="$copy/build/win32"
+cmake --build "$second" -j "$(nproc)" --target "${programs[@]}" >/dev/null
 
 status=0
 for out in "${outputs[@]}"; do
-  if ! cmp -s "$first/$out" "$copy/build/$out"; then
+  if ! cmp -s "$first/$out" "$second/$out"; then
     echo "differs between two builds: $out"
     status=1
   fi
   for path in "$root" "$copy" "$first"; do
-    if grep -q -F "$path" "$copy/build/$out"; then
+    if grep -q -F "$path" "$second/$out"; then
       echo "$out holds the build path $path"
       status=1
     fi
