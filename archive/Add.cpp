@@ -3,8 +3,10 @@
 // archive as one entry; the uncompressed total is rewritten last.
 #include <string.h>
 
+#include "archive/AppendNote.h"
 #include "archive/OperationSupport.h"
 #include "archive/Operations.h"
+#include "archive/SafeName.h"
 #include "codec/Stream.h"
 #include "common/FileHelpers.h"
 
@@ -79,34 +81,60 @@ int CountFiles(const char* folder, int recurse) {
 // The stored name of a source path: the path without its root (the source
 // folder's text before its first separator), the separator after the root
 // and a separator that then stands first; backslashes between the parts.
-static void MakeStoredName(const AddRun* run, const char* source, char* stored) {
+// Returns null, or why no reader could expand the name: a backslash inside a
+// file or folder name (where '\\' is not the separator it would come back as
+// folders), and every name the expand refuses.
+static const char* MakeStoredName(const AddRun* run, const char* source, char* stored) {
     size_t length = strlen(source);
     size_t cut = run->rootLength + 1 < length ? run->rootLength + 1 : length;
     const char* rest = source + cut;
     if (*rest == kPathSeparator) ++rest;
     size_t i = 0;
     for (; rest[i] != 0 && i + 1 < kNameRoom; ++i) {
+        if (rest[i] == '\\' && kPathSeparator != '\\') return "backslash in a name";
         stored[i] = rest[i] == kPathSeparator ? '\\' : rest[i];
     }
     stored[i] = 0;
+    return rest[i] != 0 ? "name too long" : UnsafeNameReason(stored);
 }
 
-// Appends one entry from the finished temporary file. Returns 1, or 0 when
-// the archive could not be written (the add then stops and is undone).
+static void Warned(OperationUi* ui, const char* name, const char* reason) {
+    if (ui != 0 && ui->warned != 0) ui->warned(ui->context, name, reason);
+}
+
+// Appends one entry from the finished temporary file. Returns 1, 0 when the
+// temporary file cannot be read back (nothing is written), or -1 when the
+// archive could not be written (the add then stops and is undone).
 static int AppendEntry(AddRun* run, const FoundFile* item, const char* stored,
                        const char* tempPath, uint32_t dataLength) {
     FILE* data = OpenShared(tempPath, "rb");
-    if (data == 0) return 1;  // nothing written for this file
+    if (data == 0) return 0;
     int ok = WriteEntryHeader(run->archive, item->attributes, item->time, stored, dataLength) &&
              CopyBytes(data, run->archive, dataLength) == 1;
     fclose(data);
-    return ok;
+    return ok ? 1 : -1;
+}
+
+// Compresses source into the open temporary file. Returns null with *report
+// filled, or why the file cannot be stored.
+static const char* Compress(const char* source, FILE* temp, StreamReport* report) {
+    FILE* in = OpenShared(source, "rb");
+    if (in == 0) return "file cannot be opened";
+    int result = EncodeStream(in, temp, report);
+    fclose(in);
+    if (result == -2) return "read error; the file was not added";
+    if (result != 0 || fflush(temp) != 0 || ferror(temp) != 0) {
+        return "temporary file cannot be written; the file was not added";
+    }
+    if (report->sourceBytes == 0) return "file became empty while it was read; not added";
+    return 0;
 }
 
 static void AddOneFile(AddRun* run, const char* folder, const FoundFile* item) {
     OperationUi* ui = run->ui;
     char source[kPathRoom];
     char tempPath[kPathRoom];
+    char stored[kNameRoom];
     if (!JoinText(source, sizeof source, folder, kSeparatorText, item->name)) {
         Skipped(ui, item->name, "path too long");
         Step(ui);
@@ -118,6 +146,12 @@ static void AddOneFile(AddRun* run, const char* folder, const FoundFile* item) {
         Step(ui);
         return;
     }
+    const char* unsafe = MakeStoredName(run, source, stored);
+    if (unsafe != 0) {
+        Skipped(ui, source, unsafe);
+        Step(ui);
+        return;
+    }
     FILE* temp = CreateNumberedFile(run->tempFolder, "xcmp", &s_tempCounter, tempPath,
                                     sizeof tempPath);
     if (temp == 0) {
@@ -125,36 +159,42 @@ static void AddOneFile(AddRun* run, const char* folder, const FoundFile* item) {
         Step(ui);
         return;
     }
+    // Held until the file is gone, so that no other add takes it for a
+    // leftover of a killed one.
+    (void)TryLockFile(temp);
     ShowStatus(ui, "Adding: ", item->name);
 
     StreamReport report = {0, 0, 0};
-    FILE* in = OpenShared(source, "rb");
-    int compressed = in != 0 && EncodeStream(in, temp, &report) == 0 && report.sourceBytes > 0;
-    if (in != 0) fclose(in);
-    if (!CloseChecked(temp)) compressed = 0;
+    const char* problem = Compress(source, temp, &report);
     Step(ui);
-
-    // A file whose compression failed would leave a damaged entry and a
-    // wrong total: it is left out altogether.
     FoundFile tempInfo;
-    if (!compressed || !GetFileInfo(tempPath, &tempInfo)) {
-        Skipped(ui, source, "file cannot be read or compressed");
-        (void)DeletePath(tempPath);
-        return;
+    if (problem == 0 && !GetFileInfo(tempPath, &tempInfo)) problem = "temporary file vanished";
+    uint64_t entryEnd = run->offset + kEntryOverhead + strlen(stored) +
+                        (problem == 0 ? tempInfo.size : 0);
+    if (problem == 0 && entryEnd + 4 > 0xFFFFFFFFull) problem = "archive would reach 4 GB";
+    int appended = 0;
+    if (problem == 0 && !StopRequested()) {
+        appended = AppendEntry(run, item, stored, tempPath, (uint32_t)tempInfo.size);
+        if (appended == 0) problem = "temporary file cannot be read back";
     }
-    char stored[kNameRoom];
-    MakeStoredName(run, source, stored);
-    uint64_t entryEnd = run->offset + kEntryOverhead + strlen(stored) + tempInfo.size;
-    if (entryEnd + 4 > 0xFFFFFFFFull) {
-        Skipped(ui, source, "archive would reach 4 GB");
-    } else if (!AppendEntry(run, item, stored, tempPath, (uint32_t)tempInfo.size)) {
+    // A file that failed leaves no entry and nothing in the total. When a
+    // stop was asked for, the add is undone whole and says so once.
+    if (StopRequested()) {
+        run->writeFailed = 1;
+    } else if (problem != 0) {
+        Skipped(ui, source, problem);
+    } else if (appended < 0) {
         run->writeFailed = 1;
     } else {
         run->offset = entryEnd;
         run->total += report.sourceBytes;
         ++run->added;
+        if (report.sourceBytes != item->size) {
+            Warned(ui, source, "changed size while it was read; stored as far as it was read");
+        }
     }
-    (void)DeletePath(tempPath);  // a leftover temporary file harms nobody
+    fclose(temp);
+    (void)DeletePath(tempPath);  // one left by a kill goes with the next add
 }
 
 // ---- walking -------------------------------------------------------------
@@ -204,42 +244,38 @@ int AddFolderFiles(AddRun* run, const char* folder, const char* pattern) {
 
 // ---- the whole add -------------------------------------------------------
 
-// What the archive looked like before, so that a failed add can put it back.
-struct ArchiveBefore {
-    int created;          // the add made the file
-    uint64_t length;
-    uint64_t tailOffset;  // where the saved bytes lie
-    uint8_t tail[4];      // the old total, or the whole of a shorter file
-    size_t tailLength;
-};
-
-static int SaveBefore(FILE* archive, ArchiveBefore* before) {
-    int64_t length = FileLength(archive);
-    if (length < 0) return 0;
-    before->length = (uint64_t)length;
-    before->tailOffset = length >= 4 ? (uint64_t)length - 4 : 0;
-    before->tailLength = (size_t)(before->length - before->tailOffset);
-    if (!SeekFile(archive, before->tailOffset)) return 0;
-    return fread(before->tail, 1, before->tailLength, archive) == before->tailLength;
+// Removes the add's temporary files that no running add holds: what a killed
+// add left behind. A running add keeps its file locked.
+static int VisitStaleTemp(void* context, const FoundFile* item) {
+    const char* folder = (const char*)context;
+    char path[kPathRoom];
+    if ((item->attributes & kAttrDirectory) != 0 ||
+        !JoinText(path, sizeof path, folder, item->name, "") || IsLinkOrReparsePoint(path)) {
+        return 0;
+    }
+    FILE* file = OpenShared(path, "rb");
+    if (file == 0) return 0;
+    int stale = TryLockFile(file);
+    fclose(file);
+    if (stale) (void)DeletePath(path);
+    return 0;
 }
 
-// Cuts the archive back to its old length and puts the bytes that the add
-// overwrote back. The file is closed and opened afresh first, so that no
-// buffered bytes of the failed writes can come out afterwards. Neither step
-// needs new room on the volume, so this works on a full disk too; the writes
-// bypass the test hook on purpose.
-static void RestoreBefore(FILE* archive, const char* path, const ArchiveBefore* before) {
-    fclose(archive);
-    if (before->created) {
-        (void)DeletePath(path);
-        return;
+static void RemoveStaleTempFiles(const char* tempFolder) {
+    if (tempFolder[0] != 0) FindFiles(tempFolder, "xcmp*.tmp", VisitStaleTemp, (void*)tempFolder);
+}
+
+// 1 when the entries of an archive of `length` bytes (8 or more) end exactly
+// where its total begins. Anything else is damage: appending behind it would
+// put the new entries where no reader finds them.
+static int EndsAtItsTotal(FILE* archive, uint64_t length) {
+    if (length > 0xFFFFFFFFull) return 0;
+    ArchiveWalk walk;
+    ArchiveWalkBegin(&walk, archive, 0, (uint32_t)(length - 4));
+    ArchiveEntry entry;
+    while (ArchiveWalkNext(&walk, &entry)) {
     }
-    FILE* again = OpenShared(path, "r+b");
-    if (again == 0) return;
-    if (SetFileLength(again, before->length) && SeekFile(again, before->tailOffset)) {
-        (void)fwrite(before->tail, 1, before->tailLength, again);
-    }
-    fclose(again);
+    return walk.next == length - 4;
 }
 
 // Positions the archive for the first new entry. A file too short to hold
@@ -257,6 +293,75 @@ static void Failed(OperationUi* ui, const char* path, const char* reason) {
     if (ui != 0 && ui->failed != 0) ui->failed(ui->context, path, reason);
 }
 
+static const char kStopped[] = "interrupted; the archive was left as it was";
+
+// Opens the archive for appending once it is known to be one that can take
+// new entries, and writes the note that lets a later opener undo this add.
+// Returns the open archive, or null after telling the ui why.
+static FILE* OpenForAppend(const char* path, ArchiveBefore* before, AppendNote* note,
+                           OperationUi* ui) {
+    int recovered = RecoverArchive(path);
+    if (recovered == kRecoverBusy) {
+        Failed(ui, path, "the archive is being changed by another program; nothing was added");
+        return 0;
+    }
+    if (recovered == kRecoverBlocked) {
+        Failed(ui, path, "an interrupted add cannot be undone: the archive cannot be written");
+        return 0;
+    }
+    FoundFile existing;
+    before->created = !GetFileInfo(path, &existing);
+    if (!before->created && !IsArchiveFile(path)) {
+        Failed(ui, path, "this file is not a .qsp archive; it was left as it was");
+        return 0;
+    }
+    FILE* archive = 0;
+    if (!before->created) {
+        archive = OpenShared(path, "r+b");
+        if (archive == 0) {
+            Failed(ui, path, "the archive cannot be opened");
+            return 0;
+        }
+        if (!SaveArchiveBefore(archive, before)) {
+            fclose(archive);
+            Failed(ui, path, "the archive cannot be read");
+            return 0;
+        }
+        if (before->length >= kSmallestArchive && !EndsAtItsTotal(archive, before->length)) {
+            fclose(archive);
+            Failed(ui, path,
+                   "the archive is damaged (its entries do not end where its total begins); "
+                   "nothing was added");
+            return 0;
+        }
+    }
+    if (!WriteAppendNote(note, path, before)) {
+        if (archive != 0) fclose(archive);
+        Failed(ui, path, "the archive cannot be opened (no recovery note can be made beside it)");
+        return 0;
+    }
+    if (before->created) archive = CreateNewFile(path);
+    if (archive == 0) {
+        DropAppendNote(note);
+        Failed(ui, path, "the archive cannot be opened");
+    }
+    return archive;
+}
+
+// Undoes the add: the archive is closed (so that no buffered bytes of the
+// failed writes can come out afterwards) and put back, and the note goes.
+// When the archive cannot be put back the note stays, for the next opener.
+static void UndoAdd(FILE* archive, const char* path, const ArchiveBefore* before,
+                    AppendNote* note) {
+    fclose(archive);
+    if (RollBackArchive(path, before)) {
+        DropAppendNote(note);
+    } else if (note->file != 0) {
+        fclose(note->file);
+        note->file = 0;
+    }
+}
+
 int AddToArchive(const AddOptions* options, const char* archivePath, int mode, int expected,
                  OperationUi* ui, int* recursiveSearch) {
     (void)mode;  // always 2: every file is compressed
@@ -271,38 +376,33 @@ int AddToArchive(const AddOptions* options, const char* archivePath, int mode, i
     const char* firstSeparator = strchr(folder, kPathSeparator);
     run.rootLength = firstSeparator != 0 ? (size_t)(firstSeparator - folder) : strlen(folder);
     if (!GetTempFolder(run.tempFolder)) run.tempFolder[0] = 0;
+    RemoveStaleTempFiles(run.tempFolder);
 
     ArchiveBefore before;
     memset(&before, 0, sizeof before);
-    FoundFile existing;
-    before.created = !GetFileInfo(archivePath, &existing);
-    run.archive = before.created ? CreateNewFile(archivePath) : OpenShared(archivePath, "r+b");
-    if (run.archive == 0) {
-        Failed(ui, archivePath, "the archive cannot be opened");
-        return 0;
-    }
-    int64_t start = -1;
-    if (SaveBefore(run.archive, &before) && BeginAppend(run.archive, before.length, &run.total)) {
-        start = before.length >= kSmallestArchive ? (int64_t)before.length - 4 : 4;
-    }
-    if (start < 0) {
-        RestoreBefore(run.archive, archivePath, &before);
+    AppendNote note;
+    run.archive = OpenForAppend(archivePath, &before, &note, ui);
+    if (run.archive == 0) return 0;
+    if (!BeginAppend(run.archive, before.length, &run.total)) {
+        UndoAdd(run.archive, archivePath, &before, &note);
         Failed(ui, archivePath, "the archive cannot be read or written");
         return 0;
     }
-    run.offset = (uint64_t)start;
+    run.offset = before.length >= kSmallestArchive ? before.length - 4 : 4;
 
     if (ui != 0 && ui->begin != 0) ui->begin(ui->context, expected);
     AddFolderFiles(&run, folder, options->pattern);
     if (ui != 0 && ui->end != 0) ui->end(ui->context);
 
-    int ok = !run.writeFailed && WriteArchiveTotal(run.archive, run.total) &&
-             fflush(run.archive) == 0 && ferror(run.archive) == 0;
+    int ok = !run.writeFailed && !StopRequested() && WriteArchiveTotal(run.archive, run.total) &&
+             SyncFile(run.archive) && ferror(run.archive) == 0;
     if (!ok) {
-        RestoreBefore(run.archive, archivePath, &before);
-        Failed(ui, archivePath, "the archive cannot be written (disk full?)");
+        int stopped = StopRequested();
+        UndoAdd(run.archive, archivePath, &before, &note);
+        Failed(ui, archivePath, stopped ? kStopped : "the archive cannot be written (disk full?)");
         return 0;
     }
     fclose(run.archive);
+    FinishAppendNote(&note);
     return run.added;
 }

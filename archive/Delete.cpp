@@ -73,7 +73,7 @@ int DeleteEntry(const char* archivePath, const char* name, int range, OperationU
     // Opened for writing on purpose: an archive that may not be changed is
     // refused here rather than replaced.
     int result = 0;
-    FILE* archive = OpenShared(archivePath, "r+b");
+    FILE* archive = OpenArchive(archivePath, "r+b");
     if (archive != 0) {
         result = 1;
         int64_t size = FileLength(archive);

@@ -169,7 +169,7 @@ int ExpandArchive(const char* archivePath, const char* destFolder, ExpandOptions
     // No destination would put every file at the root of the volume.
     if (destFolder == 0 || destFolder[0] == 0) return 0;
     // Reading is all an expand needs: a read-only archive expands too.
-    FILE* archive = OpenShared(archivePath, "rb");
+    FILE* archive = OpenArchive(archivePath, "rb");
     if (archive == 0) return 0;
 
     ExpandRun run;

@@ -4,6 +4,7 @@
 // askOverwrite answers No).
 #pragma once
 #include <stdint.h>
+#include "archive/AppendNote.h"  // every operation opens its archive with OpenArchive
 #include "archive/Container.h"
 
 enum {
@@ -27,6 +28,9 @@ struct OperationUi {
     // A file or entry left out for a reason the caller may want to show
     // (a hostile stored name, a target too long, a file of 4 GB or more).
     void (*skipped)(void* context, const char* name, const char* reason);
+    // A file that was stored, but not quite as the user may expect (it
+    // changed size while it was read and is stored as far as it was read).
+    void (*warned)(void* context, const char* name, const char* reason);
     // The operation as a whole failed and left the archive as it was.
     void (*failed)(void* context, const char* path, const char* reason);
     // Called after each chosen entry of an expand: the manager forgets the

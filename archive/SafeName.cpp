@@ -28,8 +28,8 @@ static int IsDeviceName(const char* part, int length) {
     }
     if (base == 4 && (SameWord(part, 3, "COM") || SameWord(part, 3, "LPT"))) {
         unsigned char digit = (unsigned char)part[3];
-        // 1-9, and the superscript digits that Windows also takes as devices.
-        if ((digit >= '1' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3) {
+        // 0-9, and the superscript digits that Windows also takes as devices.
+        if ((digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3) {
             return 1;
         }
     }

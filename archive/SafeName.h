@@ -10,7 +10,8 @@
 // device-prefixed); holds a colon anywhere (drive or stream); holds a control
 // character; or has a component (split on '\\' and '/') that is empty, "."
 // or "..", ends in a dot or a space, or is a reserved device name (CON, PRN,
-// AUX, NUL, CONIN$, CONOUT$, COM1-9, LPT1-9, with or without an extension).
+// AUX, NUL, CONIN$, CONOUT$, COM0-9, LPT0-9, with or without an extension).
+// The add refuses the same names, so that everything stored can be expanded.
 const char* UnsafeNameReason(const char* name);
 
 // 1 when UnsafeNameReason finds nothing, else 0.

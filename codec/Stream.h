@@ -12,9 +12,12 @@ struct StreamReport {
     uint32_t outputBytes;   // bytes written to the destination
 };
 
-// Compresses everything that can be read from `in` into `out` as a whole
-// stream, magic included. Returns 0 when every write succeeded, -1 otherwise.
-// `report` may be null.
+// Compresses `in` from its position to the end into `out` as a whole stream,
+// magic included. The first piece shorter than 16384 bytes ends the input,
+// so a file that grows while it is read is stored as far as it was read.
+// Returns 0 when everything was read and written, -1 when a write failed, -2
+// when a read failed (or a stop was requested: ReadBytes). `report` may be
+// null.
 int EncodeStream(FILE* in, FILE* out, StreamReport* report);
 
 // Decodes a stream that starts at in's current position and is `limit` bytes

@@ -3,6 +3,7 @@
 #include "codec/Stream.h"
 
 #include "codec/Block.h"
+#include "common/FileHelpers.h"
 
 int EncodeStream(FILE* in, FILE* out, StreamReport* report)
 {
@@ -10,13 +11,19 @@ int EncodeStream(FILE* in, FILE* out, StreamReport* report)
     uint8_t block[kBlockRoom];
     StreamReport r = {0, 0, 0};
     int result = -1;
+    long got = 0;
 
     if (fwrite("KLZC", 1, 4, out) != 4)
         goto done;
     r.outputBytes = 4;
-    for (;;) {
-        // A short read (end of file or a read error) simply ends the file.
-        size_t got = fread(piece, 1, sizeof piece, in);
+    do {
+        // A read error is not the end of the data: the stream would hold
+        // only part of the file and look whole.
+        got = ReadBytes(in, piece, sizeof piece);
+        if (got < 0) {
+            result = -2;
+            goto done;
+        }
         if (got == 0)
             break;
         uint16_t len = CompressBlock(piece, (uint16_t)got, block);
@@ -26,7 +33,9 @@ int EncodeStream(FILE* in, FILE* out, StreamReport* report)
         r.sourceBytes += (uint32_t)got;
         r.codedBytes += len;
         r.outputBytes += 2u + len;
-    }
+        // A short piece is the end of the file. Reading on would put a
+        // short block in the middle of the stream when the file grows.
+    } while (got == (long)sizeof piece);
     result = 0;
 done:
     if (report)

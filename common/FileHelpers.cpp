@@ -3,6 +3,7 @@
 // _win / _posix twins.
 #include "common/FileHelpers.h"
 
+#include <signal.h>
 #include <string.h>
 
 static int s_failWriteCountdown = 0;
@@ -84,4 +85,27 @@ size_t WriteBytes(FILE* file, const void* data, size_t n) {
 
 void FailNthWrite(int count) {
     s_failWriteCountdown = count > 0 ? count : 0;
+}
+
+static int s_failReadCountdown = 0;
+static volatile sig_atomic_t s_stopRequested = 0;
+
+long ReadBytes(FILE* file, void* data, size_t n) {
+    if (s_stopRequested) return -1;
+    if (s_failReadCountdown > 0 && --s_failReadCountdown == 0) return -1;
+    size_t got = fread(data, 1, n, file);
+    if (got < n && ferror(file)) return -1;
+    return (long)got;
+}
+
+void FailNthRead(int count) {
+    s_failReadCountdown = count > 0 ? count : 0;
+}
+
+void SetStopRequest(int on) {
+    s_stopRequested = on ? 1 : 0;
+}
+
+int StopRequested(void) {
+    return s_stopRequested ? 1 : 0;
 }

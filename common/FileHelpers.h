@@ -137,3 +137,38 @@ size_t WriteBytes(FILE* file, const void* data, size_t n);
 // nothing and reports failure; every call after it works again. 0 turns the
 // hook off.
 void FailNthWrite(int count);
+
+// fread for the stream encoder, so that tests can make a chosen read fail and
+// a stop request ends a long read at once. Returns the number of bytes read
+// (fewer than n only at the end of the file), or -1 when the read failed or
+// a stop was requested. n is at most 65536.
+long ReadBytes(FILE* file, void* data, size_t n);
+
+// Test hook: the count-th later call of ReadBytes (1 = the next one) fails;
+// every call after it works again. 0 turns the hook off.
+void FailNthRead(int count);
+
+// Asks the running operation to stop at its next safe point (1), or
+// withdraws the request (0). The handlers of CatchStopRequests call it.
+void SetStopRequest(int on);
+
+// 1 once a stop has been asked for, else 0.
+int StopRequested(void);
+
+// Lets Ctrl-C and SIGTERM (SIGHUP on POSIX; closing the console, logging off
+// and shutting down on Windows) ask for a stop instead of ending the program
+// in the middle of a write, so that an operation can put its file back
+// first. A second request ends the program at once. On Windows the
+// console-closing events wait for the program to end itself (the system ends
+// it a few seconds later in any case).
+void CatchStopRequests(void);
+
+// Takes an exclusive lock on the open file without waiting. It lasts until
+// the file is closed, and a killed program loses it. The lock never stops
+// reading or writing the file's bytes; it only tells other programs that the
+// file is still in use. Returns 1, or 0 when another handle holds it.
+int TryLockFile(FILE* file);
+
+// Flushes the file's buffers and has the platform write its data through to
+// the disk. Returns 1, or 0.
+int SyncFile(FILE* file);

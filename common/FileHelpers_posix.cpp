@@ -6,9 +6,11 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -469,6 +471,34 @@ int DeletePath(const char* path) {
 int SetFileLength(FILE* file, uint64_t length) {
     if (fflush(file) != 0) return 0;
     return ftruncate(fileno(file), (off_t)length) == 0 ? 1 : 0;
+}
+
+// A first request asks the operation to stop; a second one ends the program
+// the usual way.
+static void OnStopSignal(int number) {
+    if (StopRequested()) {
+        signal(number, SIG_DFL);
+        raise(number);
+        return;
+    }
+    SetStopRequest(1);
+}
+
+void CatchStopRequests(void) {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    const int numbers[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int number : numbers) sigaction(number, &action, 0);
+}
+
+int TryLockFile(FILE* file) {
+    return flock(fileno(file), LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+}
+
+int SyncFile(FILE* file) {
+    return fflush(file) == 0 && fsync(fileno(file)) == 0 ? 1 : 0;
 }
 
 #endif  // !_WIN32

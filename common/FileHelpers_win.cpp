@@ -315,4 +315,39 @@ int SetFileLength(FILE* file, uint64_t length) {
     return SetEndOfFile(handle) ? 1 : 0;
 }
 
+// A first request asks the operation to stop. Returning from the closing
+// events would let the system end the program at once, so the handler waits
+// there until the program has put its files back and ended itself. A second
+// request goes to the default handler, which ends the program.
+static BOOL WINAPI OnConsoleEvent(DWORD event) {
+    if (StopRequested()) return FALSE;
+    SetStopRequest(1);
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+    Sleep(INFINITE);
+    return TRUE;
+}
+
+void CatchStopRequests(void) {
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+// One byte far beyond any data: Windows locks keep other handles from the
+// bytes they cover, and the file's own bytes must stay readable.
+int TryLockFile(FILE* file) {
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    if (handle == INVALID_HANDLE_VALUE) return 0;
+    OVERLAPPED at;
+    ZeroMemory(&at, sizeof at);
+    at.OffsetHigh = 0x7FFFFFFF;
+    return LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)
+               ? 1
+               : 0;
+}
+
+int SyncFile(FILE* file) {
+    if (fflush(file) != 0) return 0;
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) ? 1 : 0;
+}
+
 #endif  // _WIN32

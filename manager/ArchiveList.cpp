@@ -172,9 +172,9 @@ void ListArchive(const char* path) {
     g_app.entryCount = 0;
     CopyText(g_app.archivePath, sizeof g_app.archivePath, archive);
     ReleaseArchive();
-    g_app.archiveFile = OpenShared(archive, "r+b");
+    g_app.archiveFile = OpenArchive(archive, "r+b");
     // A read-only archive (a CD, a protected folder) can still be shown.
-    if (g_app.archiveFile == 0) g_app.archiveFile = OpenShared(archive, "rb");
+    if (g_app.archiveFile == 0) g_app.archiveFile = OpenArchive(archive, "rb");
     if (g_app.archiveFile == 0) return;
 
     uint32_t total = 0;

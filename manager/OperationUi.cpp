@@ -55,6 +55,14 @@ static void Skipped(void*, const char* name, const char* reason) {
     SetStatusText(0, text);
 }
 
+// A file stored with a warning (it changed while it was read): the status
+// bar says so, as for a file left out.
+static void Warned(void*, const char* name, const char* reason) {
+    char text[kMessageRoom];
+    wsprintfA(text, "Warning: %s (%s)", name, reason);
+    SetStatusText(0, text);
+}
+
 static void Failed(void*, const char* path, const char* reason) {
     char text[kMessageRoom];
     wsprintfA(text, "%s\n%s", reason, path);
@@ -77,6 +85,7 @@ OperationUi* ManagerUi(void) {
     s_ui.end = End;
     s_ui.askOverwrite = AskOverwrite;
     s_ui.skipped = Skipped;
+    s_ui.warned = Warned;
     s_ui.failed = Failed;
     s_ui.entryDone = EntryDone;
     return &s_ui;

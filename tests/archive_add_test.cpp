@@ -7,6 +7,9 @@
 #include <sys/resource.h>
 #endif
 
+#include <algorithm>
+
+#include "archive/SafeName.h"
 #include "archive_ops_support.h"
 
 using namespace ops_test;
@@ -147,7 +150,6 @@ TEST(ArchiveAdd, AppendsToWhatIsThere) {
     const Case cases[] = {
         {"new file", false, "", false},
         {"empty file", true, "", false},
-        {"three bytes", true, "abc", false},
         {"magic without a total", true, "KQSP", false},
         {"seven bytes", true, "KQSP123", false},
         {"existing archive", true, old, true},
@@ -194,23 +196,34 @@ TEST(ArchiveAdd, TemporaryNamesContinueAndSkipTakenOnes) {
     ASSERT_EQ(2, Add(s / "src", "*.*", 0, s / "a.qsp", &ui));
     EXPECT_EQ(start + 2, AddTempCounter());
 
-    // A stale file under the next name is neither used nor removed.
+    // A file under the next name that appears while an add runs (another
+    // program's, or a planted one) is neither used nor removed by that add.
     snprintf(expected[0], sizeof expected[0], "xcmp%4.4d.tmp", start + 3);
-    std::string stale = s.Write("temp/" + std::string(expected[0]), "stale");
-    seen.clear();
-    ASSERT_EQ(2, Add(s / "src", "*.*", 0, s / "a.qsp", &ui));
     snprintf(expected[1], sizeof expected[1], "xcmp%4.4d.tmp", start + 4);
     snprintf(expected[2], sizeof expected[2], "xcmp%4.4d.tmp", start + 5);
+    std::string planted = s / ("temp/" + std::string(expected[1]));
+    seen.clear();
+    ui.onStatus = [&](const std::string& text) {
+        for (const std::string& name : List(s.temp(), "xcmp*.tmp")) seen.push_back(name);
+        if (text == "Adding: a.txt") WriteAll(planted, "planted");
+    };
+    ASSERT_EQ(2, Add(s / "src", "*.*", 0, s / "a.qsp", &ui));
     EXPECT_EQ(start + 5, AddTempCounter());
-    EXPECT_EQ("stale", ReadAll(stale));
-    // While a.txt is added: the stale file and a.txt's own; while b.txt is
-    // added: the stale file and b.txt's own.
-    EXPECT_EQ((std::vector<std::string>{expected[0], expected[1], expected[0], expected[2]}), seen);
-    EXPECT_EQ(std::vector<std::string>{expected[0]}, List(s.temp()));
+    EXPECT_EQ("planted", ReadAll(planted));
+    // While a.txt is added: its own; while b.txt is added: the planted file
+    // and b.txt's own, which passed over the taken number.
+    EXPECT_EQ((std::vector<std::string>{expected[0], expected[1], expected[2]}), seen);
+    EXPECT_EQ(std::vector<std::string>{expected[1]}, List(s.temp()));
     std::vector<Listed> entries = ReadArchive(s, s / "a.qsp");
     ASSERT_EQ(4u, entries.size());
     EXPECT_EQ("bbb", entries[3].data);
     EXPECT_EQ(12u, TotalOf(ReadAll(s / "a.qsp")));
+
+    // Left behind by a killed add: no program holds it, so the next add
+    // removes it before it starts.
+    ui.onStatus = nullptr;
+    ASSERT_EQ(2, Add(s / "src", "*.*", 0, s / "a.qsp", &ui));
+    EXPECT_TRUE(List(s.temp()).empty());
 }
 
 TEST(ArchiveAdd, FileOf4GBIsSkippedWithAReason) {
@@ -255,8 +268,9 @@ TEST(ArchiveAdd, FailedWriteLeavesTheArchiveAsItWas) {
             EXPECT_EQ(std::vector<std::string>{archive}, ui.failed);
             ASSERT_EQ(before, ReadAll(archive));
             EXPECT_TRUE(List(s.temp()).empty());
+            EXPECT_FALSE(Exists(archive + ".add.~!~"));
         }
-        EXPECT_GE(failures, 4);  // magic, header, data, total at least
+        EXPECT_GE(failures, 5);  // note, magic, header, data, total at least
         EXPECT_EQ(3u, ReadArchive(s, archive).size() - (existing ? 1 : 0));
     }
 }
@@ -306,5 +320,264 @@ TEST(ArchiveAdd, FileWhoseCompressionFailsWritesNoEntry) {
     EXPECT_EQ(5u, TotalOf(ReadAll(archive)));
     EXPECT_EQ(std::vector<std::string>{s / "src/a_noise.bin"}, ui.skipped);
     EXPECT_TRUE(List(s.temp()).empty());
+}
+#endif
+
+// ---- nothing lost --------------------------------------------------------
+
+namespace {
+
+std::string NotePath(const std::string& archive) {
+    return archive + ".add.~!~";
+}
+
+// Bytes that hardly compress, so that a file spans several blocks.
+std::string Noise(size_t size, uint32_t seed) {
+    std::string bytes(size, 0);
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = (char)(seed >> 24);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ArchiveAdd, RefusesWhatIsNotAnArchive) {
+    const char* contents[] = {"abc", "KQS", "PK\x03\x04 a zip file", "KQSq and more"};
+    for (const char* content : contents) {
+        SCOPED_TRACE(content);
+        Scratch s;
+        s.Write("src/f.txt", "12345");
+        std::string path = s.Write("other.bin", content);
+        Recorder ui;
+        EXPECT_EQ(0, Add(s / "src", "*.*", 0, path, &ui));
+        EXPECT_EQ(content, ReadAll(path));
+        ASSERT_EQ(std::vector<std::string>{path}, ui.failed);
+        EXPECT_EQ("this file is not a .qsp archive; it was left as it was", ui.failedReasons[0]);
+        EXPECT_EQ(0, ui.begins);
+        EXPECT_FALSE(Exists(NotePath(path)));
+    }
+}
+
+TEST(ArchiveAdd, NeverAppendsBehindDamage) {
+    Scratch fixture;
+    std::string sound = MakeArchive(fixture, fixture / "a.qsp", {{"x\\a.txt", "aaaa"},
+                                                                 {"x\\b.txt", "bbbb"}}, 8);
+    std::vector<Listed> entries = ReadArchive(fixture, fixture / "a.qsp");
+    const std::string cuts[] = {
+        sound.substr(0, sound.size() - 6),                      // the last entry cut short
+        sound.substr(0, entries[1].entryOffset + 10) + "1234",  // its header cut, a "total" after
+        sound.substr(0, sound.size() - 4) + "xyz" + BE32(8),    // bytes between the entries and the total
+        sound.substr(0, 4) + std::string(20, '\xff') + BE32(0), // a name length beyond any name
+    };
+    for (const std::string& before : cuts) {
+        SCOPED_TRACE(before.size());
+        Scratch s;
+        s.Write("src/new.txt", "new");
+        std::string archive = s.Write("a.qsp", before);
+        Recorder ui;
+        EXPECT_EQ(0, Add(s / "src", "*.*", 0, archive, &ui));
+        EXPECT_EQ(before, ReadAll(archive));
+        ASSERT_EQ(1u, ui.failedReasons.size());
+        EXPECT_EQ(0u, ui.failedReasons[0].find("the archive is damaged")) << ui.failedReasons[0];
+        EXPECT_FALSE(Exists(NotePath(archive)));
+    }
+    // The sound archive takes the file.
+    Scratch s;
+    s.Write("src/new.txt", "new");
+    std::string archive = s.Write("a.qsp", sound);
+    Recorder ui;
+    EXPECT_EQ(1, Add(s / "src", "*.*", 0, archive, &ui));
+    EXPECT_EQ(3u, ReadArchive(s, archive).size());
+}
+
+// A kill stops the add between any two bytes it writes: the archive then
+// holds the new bytes up to that point and the old ones after it, and the
+// note lies beside it. Whoever opens it next puts the old archive back; once
+// the note says the add finished, the new one stays.
+TEST(ArchiveAdd, AnAddCutAtAnyByteIsUndoneByTheNextOpener) {
+    struct Case {
+        const char* label;
+        bool exists;
+        bool withEntry;
+    };
+    const Case cases[] = {{"existing archive", true, true}, {"empty file", true, false},
+                          {"no archive yet", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Scratch s;
+        s.Write("src/a.txt", Noise(20000, 1));  // two blocks
+        s.Write("src/b.txt", "bee");
+        std::string archive = s / "a.qsp";
+        std::string old = "<missing>";
+        if (c.exists && c.withEntry) old = MakeArchive(s, archive, {{"x\\o.txt", "ooo"}}, 3);
+        if (c.exists && !c.withEntry) {
+            s.Write("a.qsp", "");
+            old = "";
+        }
+        std::string note;
+        Recorder ui;
+        ui.onStatus = [&](const std::string&) { note = ReadAll(NotePath(archive)); };
+        ASSERT_EQ(2, Add(s / "src", "*.*", 0, archive, &ui));
+        std::string fresh = ReadAll(archive);
+        ASSERT_EQ(32u, note.size());
+        EXPECT_EQ("KQSPnote", note.substr(0, 8));
+        EXPECT_FALSE(Exists(NotePath(archive)));
+
+        size_t from = old.size() >= 8 ? old.size() - 4 : 0;
+        if (old == "<missing>") from = 0;
+        // Every byte near the writes' edges, a spread of points between.
+        for (size_t cut = from; cut <= fresh.size();
+             cut += (cut < from + 64 || cut + 64 > fresh.size()) ? 1 : 97) {
+            std::string left = fresh.substr(0, cut);
+            if (old != "<missing>" && cut < old.size()) left += old.substr(cut);
+            WriteAll(archive, left);
+            WriteAll(NotePath(archive), note);
+            FILE* opened = OpenArchive(archive.c_str(), "rb");
+            if (opened != nullptr) fclose(opened);
+            ASSERT_EQ(old, ReadAll(archive)) << "cut at " << cut;
+            ASSERT_FALSE(Exists(NotePath(archive)));
+        }
+        // Killed after the note was marked finished: the new archive stays.
+        std::string done = note;
+        done[8] = 2;
+        WriteAll(archive, fresh);
+        WriteAll(NotePath(archive), done);
+        EXPECT_EQ(kRecoverNothing, RecoverArchive(archive.c_str()));
+        EXPECT_EQ(fresh, ReadAll(archive));
+        // Killed while the note was written: the archive was not touched yet.
+        WriteAll(archive, old == "<missing>" ? "" : old);
+        for (size_t length = 0; length < note.size(); ++length) {
+            WriteAll(NotePath(archive), note.substr(0, length));
+            EXPECT_EQ(kRecoverNothing, RecoverArchive(archive.c_str()));
+            EXPECT_FALSE(Exists(NotePath(archive)));
+        }
+        // An add that meets a cut archive puts it back, then adds: the new
+        // files are where every reader finds them.
+        WriteAll(archive, fresh.substr(0, fresh.size() - 7));
+        WriteAll(NotePath(archive), note);
+        Recorder again;
+        ASSERT_EQ(2, Add(s / "src", "*.*", 0, archive, &again));
+        std::vector<Listed> entries = ReadArchive(s, archive);
+        ASSERT_EQ((c.withEntry ? 1u : 0u) + 2u, entries.size());
+        EXPECT_EQ("bee", entries.back().data);
+        EXPECT_EQ((c.withEntry ? 3u : 0u) + 20003u, TotalOf(ReadAll(archive)));
+        EXPECT_EQ(entries.back().entryEnd + 4u, ReadAll(archive).size());
+    }
+}
+
+// While an add runs, its note is locked: nobody undoes it, a second add is
+// refused, readers see the archive as it is, and its temporary file is not
+// taken for a leftover.
+TEST(ArchiveAdd, AnAddStillRunningIsLeftAlone) {
+    Scratch s;
+    s.Write("src/a.txt", "aaa");
+    s.Write("src/b.txt", "bbb");
+    s.Write("other/c.txt", "ccc");
+    std::string archive = s / "a.qsp";
+    MakeArchive(s, archive, {{"x\\o.txt", "ooo"}}, 3);
+    Recorder ui;
+    Recorder second;
+    int nested = -1;
+    ui.onStatus = [&](const std::string& text) {
+        if (text != "Adding: b.txt") return;
+        EXPECT_EQ(kRecoverBusy, RecoverArchive(archive.c_str()));
+        EXPECT_EQ(nullptr, OpenArchive(archive.c_str(), "r+b"));
+        FILE* reader = OpenArchive(archive.c_str(), "rb");
+        EXPECT_NE(nullptr, reader);
+        if (reader != nullptr) fclose(reader);
+        nested = Add(s / "other", "*.*", 0, archive, &second);
+        // Another archive's add runs, and passes over this add's temporary file.
+        EXPECT_EQ(1, Add(s / "other", "*.*", 0, s / "b.qsp", &second));
+    };
+    EXPECT_EQ(2, Add(s / "src", "*.*", 0, archive, &ui));
+    EXPECT_EQ(0, nested);
+    ASSERT_EQ(1u, second.failedReasons.size());
+    EXPECT_EQ("the archive is being changed by another program; nothing was added",
+              second.failedReasons[0]);
+    std::vector<Listed> entries = ReadArchive(s, archive);
+    ASSERT_EQ(3u, entries.size());
+    EXPECT_EQ("bbb", entries[2].data);
+    EXPECT_TRUE(ui.skipped.empty());
+    EXPECT_FALSE(Exists(NotePath(archive)));
+}
+
+// Ctrl-C and the like ask for a stop: the add puts the archive back itself,
+// also the entries it had already written, and says so.
+TEST(ArchiveAdd, AStopRequestPutsTheArchiveBack) {
+    for (int early = 0; early < 2; ++early) {
+        SCOPED_TRACE(early ? "before the add" : "after the first file");
+        Scratch s;
+        s.Write("src/a.txt", Noise(40000, 2));
+        s.Write("src/b.txt", "bbb");
+        std::string archive = s / "a.qsp";
+        std::string before = MakeArchive(s, archive, {{"x\\o.txt", "ooo"}}, 3);
+        Recorder ui;
+        if (early) SetStopRequest(1);
+        ui.onStatus = [&](const std::string& text) {
+            if (text == "Adding: b.txt") SetStopRequest(1);
+        };
+        int added = Add(s / "src", "*.*", 0, archive, &ui);
+        SetStopRequest(0);
+        EXPECT_EQ(0, added);
+        EXPECT_EQ(before, ReadAll(archive));
+        EXPECT_EQ(std::vector<std::string>{"interrupted; the archive was left as it was"},
+                  ui.failedReasons);
+        EXPECT_TRUE(ui.skipped.empty());
+        EXPECT_FALSE(Exists(NotePath(archive)));
+        EXPECT_TRUE(List(s.temp()).empty());
+    }
+}
+
+// A read error fails that file alone; a file that changes size while it is
+// read is stored as read, with a warning.
+TEST(ArchiveAdd, ReadErrorsFailTheFileAndChangesAreWarned) {
+    Scratch s;
+    s.Write("src/a_broken.bin", Noise(40000, 3));  // three pieces: the second read fails
+    s.Write("src/b_grows.txt", "short");
+    s.Write("src/c_fine.txt", "fine");
+    std::string archive = s / "a.qsp";
+    Recorder ui;
+    ui.onStatus = [&](const std::string& text) {
+        if (text == "Adding: a_broken.bin") FailNthRead(2);
+        if (text == "Adding: b_grows.txt") WriteAll(s / "src/b_grows.txt", "longer than before");
+    };
+    EXPECT_EQ(2, Add(s / "src", "*.*", 0, archive, &ui));
+    FailNthRead(0);
+    EXPECT_EQ(std::vector<std::string>{s / "src/a_broken.bin"}, ui.skipped);
+    EXPECT_EQ(std::vector<std::string>{"read error; the file was not added"}, ui.skippedReasons);
+    EXPECT_EQ(std::vector<std::string>{s / "src/b_grows.txt"}, ui.warned);
+    std::vector<Listed> entries = ReadArchive(s, archive);
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ("longer than before", entries[0].data);
+    EXPECT_EQ("fine", entries[1].data);
+    EXPECT_EQ(22u, TotalOf(ReadAll(archive)));
+    EXPECT_TRUE(List(s.temp()).empty());
+}
+
+#if !defined(_WIN32)
+// Names no reader could expand are left out with their reason, as the
+// expand would refuse them; the rest goes in.
+TEST(ArchiveAdd, NamesNoReaderCanExpandAreSkipped) {
+    const char* refused[] = {"back\\slash.txt", "trailing.", "trailing ", "10:30 meeting.txt",
+                             "tab\there.txt", "aux.c", "con.h", "nul.json", "COM0.txt",
+                             "lpt0", "dir./inside.txt", "PRN/inside.txt"};
+    Scratch s;
+    std::vector<std::string> expected;
+    for (const char* name : refused) expected.push_back(s.Write(std::string("src/") + name, "x"));
+    s.Write("src/fine.txt", "fine");
+    std::string archive = s / "a.qsp";
+    Recorder ui;
+    EXPECT_EQ(1, Add(s / "src", "*.*", 1, archive, &ui));
+    std::vector<std::string> skipped = ui.skipped;
+    std::sort(skipped.begin(), skipped.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(expected, skipped);
+    for (const std::string& reason : ui.skippedReasons) EXPECT_FALSE(reason.empty());
+    std::vector<Listed> entries = ReadArchive(s, archive);
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ("fine", entries[0].data);
+    for (const Listed& e : entries) EXPECT_TRUE(IsSafeStoredName(e.name.c_str()));
 }
 #endif

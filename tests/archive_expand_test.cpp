@@ -300,13 +300,13 @@ TEST(ArchiveExpand, StoredNameCheck) {
         "\\\\?\\C:\\evil.txt", "\\\\.\\pipe\\x", "evil.txt.", "evil.txt ", "dir.\\x",
         "dir \\x", "...", "a\\\\b", "a//b", "a\\", "CON", "con.txt", "sub\\Nul.log", "AUX",
         "PRN.x.y", "COM1", "lpt9.txt", "NUL .txt", "conin$", "CONOUT$.txt", ("a\x01" "b"),
-        "tab\there", "COM\xB9", "LPT\xB2.txt"};
+        "tab\there", "COM\xB9", "LPT\xB2.txt", "COM0", "lpt0.txt"};
     for (const char* name : unsafe) {
         EXPECT_FALSE(IsSafeStoredName(name)) << name;
         EXPECT_NE(nullptr, UnsafeNameReason(name)) << name;
     }
     const char* safe[] = {"a.txt", "a\\b\\c.txt", "a/b.txt", "..a", "a..b", ".hidden",
-                          "a.b\\c", "CONSOLE.txt", "COM10", "COM0", "LPT", "nul_x", "xCON",
+                          "a.b\\c", "CONSOLE.txt", "COM10", "LPT", "nul_x", "xCON",
                           "con-1.txt", "with space.txt", " lead", "\xE9t\xE9.txt"};
     for (const char* name : safe) EXPECT_TRUE(IsSafeStoredName(name)) << name;
     // The longest name the format holds is 259 bytes.

@@ -199,7 +199,10 @@ struct Recorder {
     int entriesDone = 0;
     std::vector<std::string> statuses;
     std::vector<std::string> skipped;
+    std::vector<std::string> skippedReasons;
+    std::vector<std::string> warned;
     std::vector<std::string> failed;
+    std::vector<std::string> failedReasons;
     std::vector<std::string> asked;
     std::vector<int> promptStateWhileAsked;
     std::deque<int> answers;
@@ -228,11 +231,16 @@ struct Recorder {
             self->answers.pop_front();
             return answer;
         };
-        ui.skipped = [](void* c, const char* name, const char*) {
+        ui.skipped = [](void* c, const char* name, const char* reason) {
             ((Recorder*)c)->skipped.push_back(name);
+            ((Recorder*)c)->skippedReasons.push_back(reason);
         };
-        ui.failed = [](void* c, const char* path, const char*) {
+        ui.warned = [](void* c, const char* name, const char*) {
+            ((Recorder*)c)->warned.push_back(name);
+        };
+        ui.failed = [](void* c, const char* path, const char* reason) {
             ((Recorder*)c)->failed.push_back(path);
+            ((Recorder*)c)->failedReasons.push_back(reason);
         };
         ui.entryDone = [](void* c) { ++((Recorder*)c)->entriesDone; };
         ui.promptState = kPromptNone;

@@ -72,11 +72,13 @@ int AddCommand(int argc, char** argv) {
     snprintf(options.pattern, sizeof options.pattern, "%s", pattern);
     options.includeSubfolders = recurse;
 
+    // Ctrl-C and the like let the add put the archive back before qsp ends.
+    CatchStopRequests();
     TerminalUi terminal;
     InitTerminalUi(&terminal, "Adding: ", kOverwriteNever);
     int expected = CountFiles(options.sourceFolder, recurse);
     int added = AddToArchive(&options, archive, 2, expected, &terminal.ui, nullptr);
     if (terminal.failed > 0) return kExitUsage;  // the archive is as it was
     printf("%d %s added to %s\n", added, added == 1 ? "file" : "files", archiveArg);
-    return terminal.skipped > 0 ? kExitSomeFailed : kExitOk;
+    return terminal.skipped > 0 || terminal.warned > 0 ? kExitSomeFailed : kExitOk;
 }

@@ -2,6 +2,7 @@
 // for reading, counting its entries, and dates.
 #include <stdio.h>
 
+#include "archive/AppendNote.h"
 #include "archive/Container.h"
 #include "common/FileHelpers.h"
 #include "tools/qsp/Commands.h"
@@ -12,7 +13,7 @@ void ReportError(const char* what, const char* reason) {
 }
 
 FILE* OpenArchiveForReading(const char* path, uint32_t* size) {
-    FILE* file = fopen(path, "rb");
+    FILE* file = OpenArchive(path, "rb");
     if (file == nullptr) {
         ReportError(path, "cannot open the archive");
         return nullptr;
@@ -33,7 +34,7 @@ FILE* OpenArchiveForReading(const char* path, uint32_t* size) {
 }
 
 int CountArchiveEntries(const char* path) {
-    FILE* file = fopen(path, "rb");
+    FILE* file = OpenArchive(path, "rb");
     if (file == nullptr) return 0;
     int64_t length = FileLength(file);
     ArchiveWalk walk;

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "archive/AppendNote.h"
 #include "common/FileHelpers.h"
 #include "stub/Trailer.h"
 #include "tools/qsp/Commands.h"
@@ -127,7 +128,9 @@ int SfxCommand(int argc, char** argv) {
     char stubPath[kPathRoom * 2];
     char temp[kPathRoom + 8];
     snprintf(temp, sizeof temp, "%s.~sfx", output);
-    FILE* archive = fopen(a.archive, "rb");
+    // An archive that an add in progress is still extending would be copied
+    // cut: it must be put back, or finished, first.
+    FILE* archive = RecoverArchive(a.archive) >= 0 ? fopen(a.archive, "rb") : nullptr;
     FILE* stub = archive ? FindStub(a, stubPath, sizeof stubPath) : nullptr;
     FILE* out = nullptr;
     int status = kExitSomeFailed;

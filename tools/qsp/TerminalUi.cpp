@@ -113,6 +113,15 @@ void OnSkipped(void* context, const char* name, const char* reason) {
     DrawBar(t);
 }
 
+void OnWarned(void* context, const char* name, const char* reason) {
+    TerminalUi* t = Of(context);
+    ClearBar(t);
+    fflush(stdout);
+    fprintf(stderr, "qsp: %s: warning: %s\n", name, reason);
+    ++t->warned;
+    DrawBar(t);
+}
+
 void OnFailed(void* context, const char* path, const char* reason) {
     TerminalUi* t = Of(context);
     ClearBar(t);
@@ -140,6 +149,7 @@ void InitTerminalUi(TerminalUi* terminal, const char* echoPrefix, OverwriteMode 
     ui.end = OnEnd;
     ui.askOverwrite = OnAskOverwrite;
     ui.skipped = OnSkipped;
+    ui.warned = OnWarned;
     ui.failed = OnFailed;
     ui.entryDone = OnEntryDone;
     ui.promptState = kPromptNone;
