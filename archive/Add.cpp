@@ -148,7 +148,9 @@ static void AddOneFile(AddRun* run, const char* folder, const FoundFile* item) {
     }
     const char* unsafe = MakeStoredName(run, source, stored);
     if (unsafe != 0) {
-        Skipped(ui, source, unsafe);
+        char reason[128];
+        (void)JoinText(reason, sizeof reason, "a name no reader could expand (", unsafe, ")");
+        Skipped(ui, source, reason);
         Step(ui);
         return;
     }
@@ -222,11 +224,15 @@ static int VisitSubfolder(void* context, const FoundFile* item) {
 static int VisitFile(void* context, const FoundFile* item) {
     FolderVisit* visit = (FolderVisit*)context;
     AddRun* run = visit->run;
+    // The archive's own note lies beside it while it is extended.
+    char noteName[kPathRoom];
+    int isNote = JoinText(noteName, sizeof noteName, run->archiveName, kAppendNoteSuffix, "") &&
+                 CompareNoCase(item->name, noteName) == 0;
     // A size of 4 GB or more whose low half is 0 is not empty: it goes on
     // to be refused with a reason.
     if (item->name[0] == '.' || item->size == 0 ||
         IsDirectoryAttributes(item->attributes) ||
-        CompareNoCase(item->name, run->archiveName) == 0) {
+        CompareNoCase(item->name, run->archiveName) == 0 || isNote) {
         return 0;
     }
     AddOneFile(run, visit->folder, item);

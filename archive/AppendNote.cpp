@@ -15,7 +15,7 @@ enum { kNoteSize = 32, kStateAdding = 1, kStateDone = 2, kSmallestArchive = 8 };
 
 static const char kNoteTag[8] = {'K', 'Q', 'S', 'P', 'n', 'o', 't', 'e'};
 static const char kNoteEnd[4] = {'e', 'n', 'd', '.'};
-static const char kNoteSuffix[] = ".add.~!~";
+const char kAppendNoteSuffix[] = ".add.~!~";
 
 uint64_t ArchiveTailOffset(const ArchiveBefore* before) {
     return before->length >= kSmallestArchive ? before->length - 4 : 0;
@@ -49,7 +49,7 @@ int RollBackArchive(const char* path, const ArchiveBefore* before) {
 }
 
 static int NotePath(const char* archivePath, char* dest) {
-    return JoinText(dest, kPathRoom, archivePath, kNoteSuffix, "");
+    return JoinText(dest, kPathRoom, archivePath, kAppendNoteSuffix, "");
 }
 
 static void EncodeNote(const ArchiveBefore* before, uint8_t* bytes) {

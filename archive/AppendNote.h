@@ -17,6 +17,9 @@
 
 #include "common/FileHelpers.h"
 
+// What the note's name adds to the archive's: "<archive>.add.~!~".
+extern const char kAppendNoteSuffix[];
+
 // What an add changes in an archive, so that it can be put back.
 struct ArchiveBefore {
     int created;          // the add makes the file: putting back removes it

@@ -81,17 +81,28 @@ struct AddRun {
 // Adds every file of options->sourceFolder matching options->pattern (and of
 // its subfolders first, depth first, when includeSubfolders is set) to the
 // archive at archivePath, creating it when it does not exist and starting a
-// file anew that is too short for a magic and a total (under 8 bytes). Files whose name begins with a dot,
-// empty files, folders and files named like the archive are left out; files
-// of 4 GB or more are reported through ui->skipped. Each file is compressed
-// into "<temp>xcmpNNNN.tmp" (a counter that runs for the life of the
-// program) and appended as an entry; the total is rewritten last.
+// file anew that is too short for a magic and a total (under 8 bytes).
+// Files whose name begins with a dot, empty files, folders and files named
+// like the archive (or its recovery note) are left out. Files of 4 GB or
+// more, files that cannot be read whole (a read error), and files whose
+// stored name no reader could expand (UnsafeNameReason, or a backslash
+// inside a name where it is not the separator) are reported through
+// ui->skipped; a file that changes size while it is read is stored as read
+// and reported through ui->warned. Each file is compressed into
+// "<temp>xcmpNNNN.tmp" (a counter that runs for the life of the program;
+// such files that no running add holds, left by a killed one, are removed
+// first) and appended as an entry; the total is rewritten last.
 // `mode` is always 2 (compress every file). `expected` (from CountFiles) is
 // the progress range. *recursiveSearch (when not null) is set to
 // includeSubfolders: the last add decides the add-subfolders setting.
-// Returns the number of files added. When the archive cannot be opened or a
-// write into it fails, the archive is left byte for byte as it was (a file
-// this add created is removed), ui->failed is told, and 0 is returned.
+// Returns the number of files added.
+// Only a file that passes IsArchiveFile is extended, and only when its
+// entries end exactly where its total begins ("the archive is damaged ..."
+// otherwise). A recovery note beside the archive (AppendNote.h) lets the
+// next opener undo an add that never ends. When the archive cannot be
+// opened, is refused, a write into it fails or a stop is requested
+// (StopRequested), the archive is left byte for byte as it was (a file this
+// add created is removed), ui->failed is told, and 0 is returned.
 int AddToArchive(const AddOptions* options, const char* archivePath, int mode, int expected,
                  OperationUi* ui, int* recursiveSearch);
 
