@@ -7,9 +7,11 @@
 //
 // The note is "<archive>.add.~!~". The add holds a lock on it while it runs,
 // so an opener in another program never undoes an add that is still going
-// on. The self-extracting stub reads an archive inside its own file, beside
-// which no note ever lies; the tools that build such a file open the archive
-// with OpenArchive first, so a stub never carries a cut archive.
+// on. The self-extracting stub only reads, and writes nothing here: the
+// archive it reads lies inside its own file, beside which no note ever lies.
+// The builders of such files (Kiln, qsp sfx) call RecoverArchive before they
+// copy an archive and refuse one that an add is still extending, so a stub
+// never carries an archive cut by an add.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>

@@ -7,6 +7,7 @@
 #include <stdio.h>
 
 #include "Kiln_res.h"
+#include "archive/AppendNote.h"
 #include "stub/SafeLoad.h"
 #include "stub/Trailer.h"
 
@@ -59,7 +60,9 @@ int WriteOutput(void) {
         cut[cut == folder || cut[-1] == ':' ? 1 : 0] = 0;
     }
     FILE* stub = fopen(g_app.ownPath, "rb");
-    FILE* archive = fopen(g_app.archivePath, "rb");
+    // An archive that an add is still extending would be copied cut; one
+    // that a killed add left is put back first.
+    FILE* archive = RecoverArchive(g_app.archivePath) >= 0 ? fopen(g_app.archivePath, "rb") : 0;
     FILE* out = 0;
     temp[0] = 0;
     if (stub == 0 || fseek(stub, kBuilderImageSize, SEEK_SET) != 0) {
