@@ -8,6 +8,7 @@
 
 #include "codec/Block.h"
 #include "codec/Stream.h"
+#include "common/FileHelpers.h"
 #include "tests/codec_support.h"
 
 using namespace codec_support;
@@ -252,6 +253,28 @@ TEST_F(CodecStream, FailedWritesAreReported)
     fclose(full);
     EXPECT_EQ(StreamFile(kStreamCompress, Path("in").c_str(), "/dev/full"), -1);
     EXPECT_EQ(DecodeStreamFile(Path("in.klzc").c_str(), "/dev/full"), -1);
+}
+
+// A read error is not the end of the data: the encoder says so instead of
+// leaving a stream that looks whole and holds part of the file.
+TEST_F(CodecStream, ReadErrorsAreReported)
+{
+    Bytes data = Mixed(40000, 4);  // three pieces
+    Bytes stream;
+    Encode(data, &stream);
+    for (int nth = 1; nth <= 3; ++nth) {
+        FILE* in = fopen(Path("in").c_str(), "rb");
+        FILE* out = fopen(Path("out").c_str(), "wb");
+        ASSERT_TRUE(in && out);
+        FailNthRead(nth);
+        EXPECT_EQ(EncodeStream(in, out, NULL), -2) << nth;
+        FailNthRead(0);
+        fclose(in);
+        fclose(out);
+    }
+    FailNthRead(2);
+    EXPECT_EQ(StreamFile(kStreamCompress, Path("in").c_str(), Path("out").c_str()), -1);
+    FailNthRead(0);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ int CompressCommand(int argc, char** argv) {
         int result = EncodeStream(in, out, nullptr);
         if (fclose(out) != 0) result = -1;
         if (result != 0) {
-            ReportError(ferror(in) ? source : dest, ferror(in) ? "read failed" : "write failed");
+            ReportError(result == -2 ? source : dest, result == -2 ? "read failed" : "write failed");
             status = kExitSomeFailed;
         }
     }
