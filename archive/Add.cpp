@@ -230,6 +230,10 @@ static int VisitFile(void* context, const FoundFile* item) {
                  CompareNoCase(item->name, noteName) == 0;
     // A size of 4 GB or more whose low half is 0 is not empty: it goes on
     // to be refused with a reason.
+    // A name given exactly still goes through the wildcard search, which
+    // finds it (a letter, '*' and '?' each match themselves) along with
+    // names that differ in case only; those are not the file asked for.
+    if (run->exactName && strcmp(item->name, visit->pattern) != 0) return 0;
     if (item->name[0] == '.' || item->size == 0 ||
         IsDirectoryAttributes(item->attributes) ||
         CompareNoCase(item->name, run->archiveName) == 0 || isNote) {
@@ -377,6 +381,7 @@ int AddToArchive(const AddOptions* options, const char* archivePath, int mode, i
     memset(&run, 0, sizeof run);
     run.archiveName = LastNamePart(archivePath);
     run.recurse = options->includeSubfolders;
+    run.exactName = options->exactName;
     run.ui = ui;
     const char* folder = options->sourceFolder;
     const char* firstSeparator = strchr(folder, kPathSeparator);

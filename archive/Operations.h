@@ -46,6 +46,7 @@ struct AddOptions {
     char sourceFolder[kNameRoom];
     char pattern[kNameRoom];
     int includeSubfolders;
+    int exactName;   // pattern is one file's name, matched byte for byte (no wildcards)
 };
 
 struct ExpandOptions {
@@ -70,6 +71,7 @@ struct AddRun {
     const char* archiveName;     // the archive's own file name, never added
     size_t rootLength;           // characters cut off a source path for its stored name
     int recurse;
+    int exactName;               // the pattern names one file exactly
     char tempFolder[kNameRoom];
     uint64_t offset;             // where the next entry begins
     uint32_t total;              // running uncompressed total

@@ -1,5 +1,5 @@
-// Helpers shared by the archive subcommands: error lines, opening an archive
-// for reading, counting its entries, and dates.
+// Helpers shared by the subcommands: error lines, names shown safely,
+// opening an archive for reading, counting its entries, and dates.
 #include <stdio.h>
 
 #include "archive/AppendNote.h"
@@ -8,8 +8,31 @@
 #include "tools/qsp/Commands.h"
 
 void ReportError(const char* what, const char* reason) {
+    char shown[kShownRoom];
     fflush(stdout);
-    fprintf(stderr, "qsp: %s: %s\n", what, reason);
+    fprintf(stderr, "qsp: %s: %s\n", ShowName(what, shown, sizeof shown), reason);
+}
+
+const char* ShowName(const char* name, char* text, size_t room) {
+    static const char kHex[] = "0123456789abcdef";
+    size_t used = 0;
+    for (const unsigned char* c = (const unsigned char*)name; *c != 0; ++c) {
+        // A stored name comes from whoever made the archive: an escape
+        // sequence or a newline in it must not reach the terminal as such.
+        int control = *c < 0x20 || *c == 0x7F;
+        size_t need = control ? 4 : 1;
+        if (used + need >= room) break;
+        if (control) {
+            text[used++] = '\\';
+            text[used++] = 'x';
+            text[used++] = kHex[*c >> 4];
+            text[used++] = kHex[*c & 15];
+        } else {
+            text[used++] = (char)*c;
+        }
+    }
+    if (room > 0) text[used < room ? used : room - 1] = 0;
+    return text;
 }
 
 FILE* OpenArchiveForReading(const char* path, uint32_t* size) {
@@ -52,7 +75,7 @@ void StoredNameSeparators(char* name) {
     }
 }
 
-void FormatFileTime(uint64_t time, char* text, size_t room) {
+void FormatFileTime(uint64_t time, char* text, size_t room, int iso) {
     int64_t seconds = (int64_t)(time / 10000000u);
     int64_t days = seconds / 86400 - 134774;  // days from 1601-01-01 to 1970-01-01
     int64_t rest = seconds % 86400;
@@ -66,6 +89,7 @@ void FormatFileTime(uint64_t time, char* text, size_t room) {
     int64_t day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
     int64_t month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
     int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    snprintf(text, room, "%04d-%02d-%02d %02d:%02d:%02d", (int)year, (int)month, (int)day,
-             (int)(rest / 3600), (int)(rest / 60 % 60), (int)(rest % 60));
+    snprintf(text, room, iso ? "%04d-%02d-%02dT%02d:%02d:%02dZ" : "%04d-%02d-%02d %02d:%02d:%02d",
+             (int)year, (int)month, (int)day, (int)(rest / 3600), (int)(rest / 60 % 60),
+             (int)(rest % 60));
 }

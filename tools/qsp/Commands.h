@@ -1,26 +1,62 @@
-// The subcommands of qsp, one small source each. Every command gets argv with
-// its own name first and returns the exit status: 0 success, 1 when some
-// files or entries failed, 2 for bad usage or an archive that cannot be read.
+// The subcommands of qsp, one small source each. Main.cpp parses every
+// command line with one option parser and one table of options; each command
+// gets the parsed result and returns the exit status, the same in every
+// command: 0 all done, 1 some files or entries failed (each named on
+// standard error), 2 bad usage or nothing could be done (the archive cannot
+// be read, the output cannot be written).
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
 enum { kExitOk = 0, kExitSomeFailed = 1, kExitUsage = 2 };
 
-int CompressCommand(int argc, char** argv);    // StreamCommands.cpp
-int DecompressCommand(int argc, char** argv);  // StreamCommands.cpp
-int ListCommand(int argc, char** argv);        // ListCommand.cpp
-int TestCommand(int argc, char** argv);        // TestCommand.cpp
-int AddCommand(int argc, char** argv);         // AddCommand.cpp
-int ExtractCommand(int argc, char** argv);     // ExtractCommand.cpp
-int DeleteCommand(int argc, char** argv);      // DeleteCommand.cpp
-int SfxCommand(int argc, char** argv);         // Sfx.cpp
+// What one command line says. Options that a command does not take are
+// refused by the parser, so a command reads only its own fields.
+struct QspOptions {
+    const char* command;    // the command's name ("a", "x", ...)
+    int quiet;              // -q: nothing but errors
+    int verbose;            // -v: a line for each file
+    int force;              // -f: an existing output is replaced
+    int recurse;            // a -r
+    int relative;           // a --relative
+    const char* pattern;    // a, x -p
+    const char* entry;      // x -e
+    int flat;               // x --flat
+    int overwrite;          // x: 0 ask, kOverwriteAll (-y), kOverwriteNever (-n)
+    int toStdout;           // x --stdout
+    int json;               // l --json
+    const char* output;     // sfx -o
+    const char* folderText; // sfx --folder
+    int sfxOverwrite;       // sfx --overwrite (the stub's own overwrite flag)
+    int setup;              // sfx --setup
+    const char* stub;       // sfx --stub
+    int count;              // the operands after the options
+    char** operands;
+};
 
-// Prints "usage: qsp <usage>" on stderr and returns kExitUsage.
-int UsageError(const char* usage);
+int CompressCommand(const QspOptions& o);    // StreamCommands.cpp
+int DecompressCommand(const QspOptions& o);  // StreamCommands.cpp
+int ListCommand(const QspOptions& o);        // ListCommand.cpp
+int TestCommand(const QspOptions& o);        // TestCommand.cpp
+int AddCommand(const QspOptions& o);         // AddCommand.cpp
+int ExtractCommand(const QspOptions& o);     // ExtractCommand.cpp
+int DeleteCommand(const QspOptions& o);      // DeleteCommand.cpp
+int SfxCommand(const QspOptions& o);         // Sfx.cpp
 
-// Prints "qsp: <what>: <reason>" on stderr.
+// Prints "qsp: <what>" (when not null) and the command's usage line on
+// stderr and returns kExitUsage.
+int UsageError(const QspOptions& o, const char* what);
+
+// Prints "qsp: <what>: <reason>" on stderr, `what` shown safely (see
+// ShowName).
 void ReportError(const char* what, const char* reason);
+
+// A name or path as it may reach a terminal: control characters (escape
+// sequences, newlines, tabs) written as \xNN, everything else as it is.
+// Returns text, which holds the result (room bytes; a longer result is cut).
+enum { kShownRoom = 4 * 260 + 1 };
+const char* ShowName(const char* name, char* text, size_t room);
 
 // Opens an archive for reading after checking that it is one (magic "KQSP"
 // or an empty file). Returns the open file with *size set, or null after
@@ -35,5 +71,5 @@ int CountArchiveEntries(const char* path);
 void StoredNameSeparators(char* name);
 
 // Formats a Windows file time (UTC) as "YYYY-MM-DD hh:mm:ss" into text (at
-// least 20 bytes).
-void FormatFileTime(uint64_t time, char* text, size_t room);
+// least 20 bytes); with `iso` set as "YYYY-MM-DDThh:mm:ssZ" (ISO 8601, UTC).
+void FormatFileTime(uint64_t time, char* text, size_t room, int iso);

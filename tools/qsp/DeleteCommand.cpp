@@ -1,5 +1,5 @@
 // qsp d ARCHIVE NAME...: removes, for each name, the first entry with that
-// stored name (compared without regard to case).
+// stored name (compared without regard to case); with -v a line for each.
 #include <stdio.h>
 #include <string.h>
 
@@ -27,14 +27,14 @@ int HasEntry(const char* path, const char* name) {
 
 }  // namespace
 
-int DeleteCommand(int argc, char** argv) {
-    if (argc < 3) return UsageError("d ARCHIVE NAME...");
-    const char* archive = argv[1];
+int DeleteCommand(const QspOptions& o) {
+    const char* archive = o.operands[0];
     int status = kExitOk;
-    for (int i = 2; i < argc; ++i) {
-        if (strlen(argv[i]) >= kNameRoom) return UsageError("d ARCHIVE NAME...");
+    int deleted = 0;
+    for (int i = 1; i < o.count; ++i) {
+        if (strlen(o.operands[i]) >= kNameRoom) return UsageError(o, "name too long");
         char name[kNameRoom];
-        snprintf(name, sizeof name, "%s", argv[i]);
+        snprintf(name, sizeof name, "%s", o.operands[i]);
         StoredNameSeparators(name);
         int found = HasEntry(archive, name);
         if (found < 0) return kExitUsage;
@@ -44,7 +44,7 @@ int DeleteCommand(int argc, char** argv) {
             continue;
         }
         TerminalUi terminal;
-        InitTerminalUi(&terminal, nullptr, kOverwriteNever);
+        InitTerminalUi(&terminal, nullptr, kOverwriteNever, o.quiet);
         int result = DeleteEntry(archive, name, CountArchiveEntries(archive), &terminal.ui);
         if (result == 0) {
             ReportError(archive, "cannot be opened for writing");
@@ -54,7 +54,14 @@ int DeleteCommand(int argc, char** argv) {
             status = kExitSomeFailed;  // the archive is as it was; the reason is on stderr
             continue;
         }
-        printf("Deleted: %s\n", name);
+        ++deleted;
+        char shown[kShownRoom];
+        if (o.verbose) printf("Deleted: %s\n", ShowName(name, shown, sizeof shown));
+    }
+    if (!o.quiet) {
+        char shown[kShownRoom];
+        printf("%d %s deleted from %s\n", deleted, deleted == 1 ? "entry" : "entries",
+               ShowName(archive, shown, sizeof shown));
     }
     return status;
 }

@@ -1,100 +1,116 @@
-// qsp x ARCHIVE [DEST] [-p PATTERN | -e NAME] [--flat] [-y | -n]: expands all
-// entries, those whose file name matches PATTERN, or the first entry named
-// NAME, into DEST with their stored folders (or without, --flat).
+// qsp x [-p PATTERN | -e NAME [--stdout]] [--flat] [-y | -n] ARCHIVE [DEST]:
+// expands all entries, those whose file name matches PATTERN, or the first
+// entry named NAME, into DEST with their stored folders (or without,
+// --flat); or writes the data of the entry NAME to standard output (--stdout
+// or DEST "-").
 #include <stdio.h>
 #include <string.h>
 
 #include "archive/Container.h"
 #include "archive/Operations.h"
+#include "codec/Stream.h"
 #include "common/FileHelpers.h"
+#include "common/ToolHelpers.h"
 #include "tools/qsp/Commands.h"
 #include "tools/qsp/TerminalUi.h"
 
 namespace {
 
-const char kUsage[] = "x ARCHIVE [DEST] [-p PATTERN | -e NAME] [--flat] [-y | -n]";
-
-struct ExtractArguments {
-    const char* archive = nullptr;
-    const char* dest = ".";
-    const char* pattern = nullptr;
-    const char* entry = nullptr;
-    int flat = 0;
-    OverwriteMode overwrite = kOverwriteAsk;
-};
-
-int Parse(int argc, char** argv, ExtractArguments* a) {
-    int haveDest = 0;
-    int overwriteSet = 0;
-    for (int i = 1; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (strcmp(arg, "-p") == 0 && i + 1 < argc && a->entry == nullptr) {
-            a->pattern = argv[++i];
-        } else if (strcmp(arg, "-e") == 0 && i + 1 < argc && a->pattern == nullptr) {
-            a->entry = argv[++i];
-        } else if (strcmp(arg, "--flat") == 0) {
-            a->flat = 1;
-        } else if ((strcmp(arg, "-y") == 0 || strcmp(arg, "-n") == 0) && !overwriteSet) {
-            a->overwrite = arg[1] == 'y' ? kOverwriteAll : kOverwriteNever;
-            overwriteSet = 1;
-        } else if (arg[0] == '-' && arg[1] != 0) {
-            return 0;
-        } else if (a->archive == nullptr) {
-            a->archive = arg;
-        } else if (!haveDest) {
-            a->dest = arg;
-            haveDest = 1;
-        } else {
-            return 0;
-        }
-    }
-    if (a->pattern != nullptr && (a->pattern[0] == 0 || strlen(a->pattern) >= kNameRoom)) return 0;
-    if (a->entry != nullptr && (a->entry[0] == 0 || strlen(a->entry) >= kNameRoom)) return 0;
-    return a->archive != nullptr;
-}
-
-void FillOptions(const ExtractArguments& a, const char* dest, ExpandOptions* options) {
+void FillOptions(const QspOptions& o, const char* dest, ExpandOptions* options) {
     memset(options, 0, sizeof *options);
     snprintf(options->destFolder, sizeof options->destFolder, "%s", dest);
-    options->keepPaths = !a.flat;
-    if (a.entry != nullptr) {
+    options->keepPaths = !o.flat;
+    if (o.entry != nullptr) {
         options->usePattern = 1;
-        snprintf(options->singleEntry, sizeof options->singleEntry, "%s", a.entry);
+        snprintf(options->singleEntry, sizeof options->singleEntry, "%s", o.entry);
         StoredNameSeparators(options->singleEntry);
-    } else if (a.pattern != nullptr && strcmp(a.pattern, "*.*") != 0 && strcmp(a.pattern, "*") != 0) {
+    } else if (o.pattern != nullptr && strcmp(o.pattern, "*.*") != 0 && strcmp(o.pattern, "*") != 0) {
         // As in the Expand dialog: a pattern that matches everything is no filter.
         options->usePattern = 1;
-        snprintf(options->pattern, sizeof options->pattern, "%s", a.pattern);
+        snprintf(options->pattern, sizeof options->pattern, "%s", o.pattern);
     }
-    options->overwriteAll = a.overwrite == kOverwriteAll;
+    options->overwriteAll = o.overwrite == kOverwriteAll || o.force;
+}
+
+// Decodes the first entry stored as `name` to standard output. Returns the
+// exit status.
+int EntryToStdout(const char* archive, const char* name) {
+    char wanted[kNameRoom];
+    snprintf(wanted, sizeof wanted, "%s", name);
+    StoredNameSeparators(wanted);
+    uint32_t size = 0;
+    FILE* file = OpenArchiveForReading(archive, &size);
+    if (file == nullptr) return kExitUsage;
+    ArchiveWalk walk;
+    ArchiveWalkBegin(&walk, file, 0, size);
+    ArchiveEntry entry;
+    int found = 0;
+    while (!found && ArchiveWalkNext(&walk, &entry)) found = CompareNoCase(entry.name, wanted) == 0;
+    int status = kExitOk;
+    if (!found) {
+        ReportError(wanted, "no such entry");
+        status = kExitSomeFailed;
+    } else if (entry.dataLength > 0) {
+        UseBinaryMode(stdout);
+        int result = SeekFile(file, entry.dataOffset)
+                         ? DecodeStream(file, entry.dataLength, stdout, nullptr)
+                         : 1;
+        if (fflush(stdout) != 0) result = -1;
+        if (result != 0) {
+            ReportError(result < 0 ? "standard output" : entry.name,
+                        result < 0 ? "write failed" : "data damaged or cut short");
+            status = result < 0 ? kExitUsage : kExitSomeFailed;
+        }
+    }
+    fclose(file);
+    return status;
 }
 
 }  // namespace
 
-int ExtractCommand(int argc, char** argv) {
-    ExtractArguments a;
-    if (!Parse(argc, argv, &a)) return UsageError(kUsage);
+int ExtractCommand(const QspOptions& o) {
+    const char* archive = o.operands[0];
+    const char* destArg = o.count > 1 ? o.operands[1] : ".";
+    if (o.pattern != nullptr && o.entry != nullptr) return UsageError(o, "-p and -e exclude each other");
+    if (o.force && o.overwrite == kOverwriteNever) return UsageError(o, "-f and -n exclude each other");
+    if (o.pattern != nullptr && (o.pattern[0] == 0 || strlen(o.pattern) >= kNameRoom)) {
+        return UsageError(o, "the pattern is empty or too long");
+    }
+    if (o.entry != nullptr && (o.entry[0] == 0 || strlen(o.entry) >= kNameRoom)) {
+        return UsageError(o, "the entry name is empty or too long");
+    }
+    int toStdout = o.toStdout || strcmp(destArg, "-") == 0;
+    if (toStdout && (o.entry == nullptr || (o.toStdout && o.count > 1))) {
+        return UsageError(o, "standard output takes one entry (-e NAME) and no DEST");
+    }
+    if (toStdout) return EntryToStdout(archive, o.entry);
+
     uint32_t size = 0;
-    FILE* probe = OpenArchiveForReading(a.archive, &size);
+    FILE* probe = OpenArchiveForReading(archive, &size);
     if (probe == nullptr) return kExitUsage;
     fclose(probe);
 
     char dest[kPathRoom];
-    if (!GetFullPath(a.dest, dest)) {
-        ReportError(a.dest, "path too long");
+    if (!GetFullPath(destArg, dest)) {
+        ReportError(destArg, "path too long");
         return kExitUsage;
     }
     ExpandOptions options;
-    FillOptions(a, dest, &options);
+    FillOptions(o, dest, &options);
+    OverwriteMode overwrite = o.force ? kOverwriteAll : (OverwriteMode)o.overwrite;
     TerminalUi terminal;
-    InitTerminalUi(&terminal, "Expanded: ", a.overwrite);
-    int range = CountArchiveEntries(a.archive);
-    int expanded = ExpandArchive(a.archive, dest, &options, range, &terminal.ui);
-    printf("%d %s expanded into %s\n", expanded, expanded == 1 ? "file" : "files", a.dest);
+    InitTerminalUi(&terminal, o.verbose ? "Expanded: " : nullptr, overwrite, o.quiet);
+    int range = CountArchiveEntries(archive);
+    int expanded = ExpandArchive(archive, dest, &options, range, &terminal.ui);
+    if (!o.quiet) {
+        char shown[kShownRoom];
+        printf("%d %s expanded into %s\n", expanded, expanded == 1 ? "file" : "files",
+               ShowName(destArg, shown, sizeof shown));
+    }
 
     int status = terminal.skipped > 0 ? kExitSomeFailed : kExitOk;
-    if (a.entry != nullptr && terminal.chosen == 0) {
-        ReportError(a.entry, "no such entry");
+    if (o.entry != nullptr && terminal.chosen == 0) {
+        ReportError(o.entry, "no such entry");
         status = kExitSomeFailed;
     }
     return status;

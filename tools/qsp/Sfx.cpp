@@ -1,56 +1,20 @@
-// qsp sfx ARCHIVE [-o OUT] [--folder TEXT] [--overwrite] [--setup] [--stub PATH]
-// Makes a self-extracting executable from an archive: the same bytes as the
-// builder's Create, with the trailer's default-folder text and flags
-// settable. The stub image comes from --stub, from beside this program, or
-// from the build tree that made it.
+// qsp sfx [-o OUT] [-f] [--folder TEXT] [--overwrite] [--setup] [--stub PATH]
+// ARCHIVE: makes a self-extracting executable from an archive: the same
+// bytes as the builder's Create, with the trailer's default-folder text and
+// flags settable. The stub image comes from --stub, from beside this program,
+// or from the build tree that made it. An existing output is replaced only
+// with -f.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "archive/AppendNote.h"
 #include "common/FileHelpers.h"
+#include "common/ToolHelpers.h"
 #include "stub/Trailer.h"
 #include "tools/qsp/Commands.h"
 
 namespace {
-
-struct SfxArguments {
-    const char* archive = nullptr;
-    const char* output = nullptr;
-    const char* stub = nullptr;
-    const char* folder = "none";
-    int overwrite = 0;
-    int setup = 0;
-};
-
-int Usage() {
-    return UsageError("sfx ARCHIVE [-o OUT] [--folder TEXT] [--overwrite] [--setup] [--stub PATH]");
-}
-
-int ParseArguments(int argc, char** argv, SfxArguments* a) {
-    for (int i = 1; i < argc; i++) {
-        const char* arg = argv[i];
-        int hasValue = i + 1 < argc;
-        if (strcmp(arg, "-o") == 0 && hasValue) {
-            a->output = argv[++i];
-        } else if (strcmp(arg, "--folder") == 0 && hasValue) {
-            a->folder = argv[++i];
-        } else if (strcmp(arg, "--stub") == 0 && hasValue) {
-            a->stub = argv[++i];
-        } else if (strcmp(arg, "--overwrite") == 0) {
-            a->overwrite = 1;
-        } else if (strcmp(arg, "--setup") == 0) {
-            a->setup = 1;
-        } else if (arg[0] == '-' && arg[1] != 0) {
-            return 0;
-        } else if (a->archive == nullptr) {
-            a->archive = arg;
-        } else {
-            return 0;
-        }
-    }
-    return a->archive != nullptr;
-}
 
 // This program's own folder, for a stub installed beside it.
 int OwnFolder(char* folder) {
@@ -81,7 +45,7 @@ FILE* OpenStub(const char* path) {
     return file;
 }
 
-FILE* FindStub(const SfxArguments& a, char* used, size_t room) {
+FILE* FindStub(const QspOptions& a, char* used, size_t room) {
     if (a.stub) {
         snprintf(used, room, "%s", a.stub);
         return OpenStub(a.stub);
@@ -108,21 +72,28 @@ FILE* FindStub(const SfxArguments& a, char* used, size_t room) {
 
 }  // namespace
 
-// Exit status: 0 written; 2 bad usage or an archive that cannot be read;
-// 1 no stub image or the output cannot be written (nothing is left under
-// the output's name then: the file is written beside it and moved in place).
-int SfxCommand(int argc, char** argv) {
-    SfxArguments a;
-    if (!ParseArguments(argc, argv, &a)) return Usage();
-    if (strlen(a.folder) > kFolderTextMax) {
-        ReportError(a.folder, "folder text longer than 259 characters");
+// Exit status: 0 written; 2 nothing written (bad usage, an archive that
+// cannot be read, no stub image, an output that exists without -f or cannot
+// be written: the file is written beside it and moved in place, so nothing is
+// left under the output's name then).
+int SfxCommand(const QspOptions& o) {
+    const char* archivePath = o.operands[0];
+    const char* folder = o.folderText != nullptr ? o.folderText : "none";
+    if (strlen(folder) > kFolderTextMax) {
+        ReportError(folder, "folder text longer than 259 characters");
         return kExitUsage;
     }
     char output[kPathRoom];
-    if (a.output) {
-        snprintf(output, sizeof output, "%s", a.output);
-    } else if (!SfxOutputName(a.archive, output, sizeof output)) {
-        ReportError(a.archive, "output name too long");
+    if (o.output) {
+        snprintf(output, sizeof output, "%s", o.output);
+    } else if (!SfxOutputName(archivePath, output, sizeof output)) {
+        ReportError(archivePath, "output name too long");
+        return kExitUsage;
+    }
+    FoundFile existing;
+    if (GetFileInfo(output, &existing) && (existing.attributes & kAttrDirectory) == 0 &&
+        (!o.force || IsSameFile(output, archivePath))) {
+        ReportError(output, o.force ? "is the archive itself" : "exists; -f replaces it");
         return kExitUsage;
     }
     char stubPath[kPathRoom * 2];
@@ -130,30 +101,29 @@ int SfxCommand(int argc, char** argv) {
     snprintf(temp, sizeof temp, "%s.~sfx", output);
     // An archive that an add in progress is still extending would be copied
     // cut: it must be put back, or finished, first.
-    FILE* archive = RecoverArchive(a.archive) >= 0 ? fopen(a.archive, "rb") : nullptr;
-    FILE* stub = archive ? FindStub(a, stubPath, sizeof stubPath) : nullptr;
+    FILE* archive = RecoverArchive(archivePath) >= 0 ? fopen(archivePath, "rb") : nullptr;
+    FILE* stub = archive ? FindStub(o, stubPath, sizeof stubPath) : nullptr;
     FILE* out = nullptr;
-    int status = kExitSomeFailed;
+    int status = kExitUsage;
     if (archive == nullptr) {
-        ReportError(a.archive, "cannot open the archive");
-        status = kExitUsage;
+        ReportError(archivePath, "cannot open the archive");
     } else if (stub == nullptr) {
         ReportError(stubPath, "no stub image here (45056 bytes, or a builder of 98304); give one with --stub");
     } else if ((out = CreateNewFile(temp)) == nullptr) {
         ReportError(temp, "cannot create");
     } else {
-        SfxOptions options = {a.folder, a.overwrite, a.setup};
+        SfxOptions options = {folder, o.sfxOverwrite, o.setup};
         int result = WriteSelfExtractor(out, stub, archive, &options);
         if (fclose(out) != 0 && result == kSfxOk) result = kSfxWriteFailed;
         if (result == kSfxOk && !ReplaceFileAtomically(temp, output)) result = kSfxWriteFailed;
         if (result == kSfxOk) {
             status = kExitOk;
-            printf("%s\n", output);
+            char shown[kShownRoom];
+            if (!o.quiet) printf("%s\n", ShowName(output, shown, sizeof shown));
         } else {
             (void)DeletePath(temp);
             if (result == kSfxArchiveRead) {
-                ReportError(a.archive, "cannot read the archive");
-                status = kExitUsage;
+                ReportError(archivePath, "cannot read the archive");
             } else {
                 ReportError(result == kSfxStubShort ? stubPath : output,
                             result == kSfxStubShort ? "stub image cut short" : "cannot write");

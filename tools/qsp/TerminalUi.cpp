@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "common/FileHelpers.h"
+#include "tools/qsp/Commands.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ void DrawBar(TerminalUi* t) {
     memset(bar + filled, '-', (size_t)(kBarWidth - filled));
     bar[kBarWidth] = 0;
     char line[kLineWidth + 1];
-    snprintf(line, sizeof line, "[%s] %d/%d %s", bar, done, t->range, t->current);
+    char shown[kShownRoom];
+    snprintf(line, sizeof line, "[%s] %d/%d %s", bar, done, t->range,
+             ShowName(t->current, shown, sizeof shown));
     fprintf(stderr, "\r%-*s", kLineWidth, line);
     fflush(stderr);
     t->barShown = 1;
@@ -55,7 +58,8 @@ void OnStatus(void* context, const char* text) {
     TerminalUi* t = Of(context);
     if (t->echoPrefix != nullptr && strncmp(text, t->echoPrefix, strlen(t->echoPrefix)) == 0) {
         ClearBar(t);
-        printf("%s\n", text);
+        char shown[kShownRoom];
+        printf("%s\n", ShowName(text, shown, sizeof shown));
         fflush(stdout);
     }
     snprintf(t->current, sizeof t->current, "%s", text);
@@ -72,9 +76,11 @@ void OnEnd(void* context) {
 int AskOnTerminal(TerminalUi* t, const char* path) {
     ClearBar(t);
     fflush(stdout);
+    char shown[kShownRoom];
+    ShowName(path, shown, sizeof shown);
     for (;;) {
         fprintf(stderr, "The file %s already exists.\nDo you want to overwrite it? [y]es, [n]o, [a]ll: ",
-                path);
+                shown);
         fflush(stderr);
         char answer[32];
         if (fgets(answer, sizeof answer, stdin) == nullptr) return kAnswerNo;
@@ -96,8 +102,7 @@ int OnAskOverwrite(void* context, const char* path) {
         answer = AskOnTerminal(t, path);
     } else if (t->overwrite == kOverwriteAsk) {
         ClearBar(t);
-        fflush(stdout);
-        fprintf(stderr, "qsp: %s: exists, kept (-y overwrites)\n", path);
+        ReportError(path, "exists, kept (-y overwrites)");
     }
     if (answer == kAnswerNo) ++t->declined;
     DrawBar(t);
@@ -107,8 +112,7 @@ int OnAskOverwrite(void* context, const char* path) {
 void OnSkipped(void* context, const char* name, const char* reason) {
     TerminalUi* t = Of(context);
     ClearBar(t);
-    fflush(stdout);
-    fprintf(stderr, "qsp: %s: %s\n", name, reason);
+    ReportError(name, reason);
     ++t->skipped;
     DrawBar(t);
 }
@@ -116,8 +120,9 @@ void OnSkipped(void* context, const char* name, const char* reason) {
 void OnWarned(void* context, const char* name, const char* reason) {
     TerminalUi* t = Of(context);
     ClearBar(t);
-    fflush(stdout);
-    fprintf(stderr, "qsp: %s: warning: %s\n", name, reason);
+    char warning[128];
+    snprintf(warning, sizeof warning, "warning: %s", reason);
+    ReportError(name, warning);
     ++t->warned;
     DrawBar(t);
 }
@@ -125,8 +130,7 @@ void OnWarned(void* context, const char* name, const char* reason) {
 void OnFailed(void* context, const char* path, const char* reason) {
     TerminalUi* t = Of(context);
     ClearBar(t);
-    fflush(stdout);
-    fprintf(stderr, "qsp: %s: %s\n", path, reason);
+    ReportError(path, reason);
     ++t->failed;
 }
 
@@ -136,11 +140,12 @@ void OnEntryDone(void* context) {
 
 }  // namespace
 
-void InitTerminalUi(TerminalUi* terminal, const char* echoPrefix, OverwriteMode overwrite) {
+void InitTerminalUi(TerminalUi* terminal, const char* echoPrefix, OverwriteMode overwrite,
+                    int quiet) {
     memset(terminal, 0, sizeof *terminal);
     terminal->echoPrefix = echoPrefix;
     terminal->overwrite = overwrite;
-    terminal->bar = IsTerminal(stderr);
+    terminal->bar = !quiet && IsTerminal(stderr);
     OperationUi& ui = terminal->ui;
     ui.context = terminal;
     ui.begin = OnBegin;

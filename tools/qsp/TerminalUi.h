@@ -1,7 +1,8 @@
 // The archive operations' OperationUi on a terminal: a progress bar on stderr
 // when it is a terminal (none in a pipe), chosen status texts echoed as lines
 // on stdout, errors on stderr, and the overwrite question asked on the
-// terminal or answered by the command's option.
+// terminal or answered by the command's option. Names from an archive are
+// shown with their control characters escaped.
 #pragma once
 #include "archive/Operations.h"
 
@@ -28,5 +29,7 @@ struct TerminalUi {
     int chosen;                  // entries an expand chose
 };
 
-// Sets up the record and its OperationUi. echoPrefix may be null.
-void InitTerminalUi(TerminalUi* terminal, const char* echoPrefix, OverwriteMode overwrite);
+// Sets up the record and its OperationUi. echoPrefix may be null (no lines);
+// quiet leaves the progress bar out even on a terminal.
+void InitTerminalUi(TerminalUi* terminal, const char* echoPrefix, OverwriteMode overwrite,
+                    int quiet);

@@ -1,5 +1,6 @@
 // qsp t ARCHIVE: decodes every entry's stream without writing it anywhere and
-// reports the damaged ones.
+// reports the damaged ones: a line per entry and a summary, or with -q only
+// the errors.
 #include <stdio.h>
 
 #include "archive/Container.h"
@@ -7,9 +8,8 @@
 #include "common/FileHelpers.h"
 #include "tools/qsp/Commands.h"
 
-int TestCommand(int argc, char** argv) {
-    if (argc != 2) return UsageError("t ARCHIVE");
-    const char* path = argv[1];
+int TestCommand(const QspOptions& o) {
+    const char* path = o.operands[0];
     uint32_t size = 0;
     FILE* file = OpenArchiveForReading(path, &size);
     if (file == nullptr) return kExitUsage;
@@ -26,10 +26,14 @@ int TestCommand(int argc, char** argv) {
     int count = 0;
     int damaged = 0;
     uint32_t unpacked = 0;
+    // Lines go to standard output only without -q; errors always to stderr.
+    FILE* lines = o.quiet ? sink : stdout;
+    char shown[kShownRoom];
     while (ArchiveWalkNext(&walk, &entry)) {
         ++count;
+        ShowName(entry.name, shown, sizeof shown);
         if (entry.dataLength == 0) {
-            printf("empty    %10u  %s\n", 0u, entry.name);
+            fprintf(lines, "empty    %10u  %s\n", 0u, shown);
             continue;
         }
         StreamReport report = {0, 0, 0};
@@ -37,10 +41,10 @@ int TestCommand(int argc, char** argv) {
                          ? DecodeStream(file, entry.dataLength, sink, &report)
                          : 1;
         if (result == 0) {
-            printf("ok       %10u  %s\n", (unsigned)report.outputBytes, entry.name);
+            fprintf(lines, "ok       %10u  %s\n", (unsigned)report.outputBytes, shown);
             unpacked += report.outputBytes;
         } else {
-            printf("DAMAGED  %10s  %s\n", "", entry.name);
+            fprintf(lines, "DAMAGED  %10s  %s\n", "", shown);
             ReportError(entry.name, "data damaged or cut short");
             ++damaged;
         }
@@ -48,15 +52,15 @@ int TestCommand(int argc, char** argv) {
     uint32_t total = 0;
     int hasTotal = ReadArchiveTotal(file, &total);
     int cut = size != 0 && (!hasTotal || (uint64_t)walk.next + 4 != size);
-    fclose(sink);
     fclose(file);
 
-    printf("%d %s tested, %d damaged, %u bytes unpacked\n", count,
-           count == 1 ? "entry" : "entries", damaged, (unsigned)unpacked);
+    fprintf(lines, "%d %s tested, %d damaged, %u bytes unpacked\n", count,
+            count == 1 ? "entry" : "entries", damaged, (unsigned)unpacked);
     if (cut) ReportError(path, "damaged or cut short after the entries tested");
     if (!cut && hasTotal && damaged == 0 && total != unpacked) {
         // Not a fault of the data: a total can drift (it wraps at 32 bits).
-        printf("note: the archive's stored total is %u bytes\n", (unsigned)total);
+        fprintf(lines, "note: the archive's stored total is %u bytes\n", (unsigned)total);
     }
+    fclose(sink);
     return damaged > 0 || cut ? kExitSomeFailed : kExitOk;
 }
