@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # qsp sfx end to end with a stand-in stub image: the exact bytes written,
 # the trailer options, a builder file as the stub source, and the failures
-# (exit status, message, nothing left under the output's name).
+# (exit status 2, message, nothing left under the output's name).
 #   sfx_cli.sh QSP
 set -u
 qsp=$1
@@ -30,9 +30,11 @@ expect 0 "" -- "$qsp" sfx pack.qsp --stub stub.bin
 cmp -s <(cat stub.bin pack.qsp; printf 'none\0\0\0\x04\0\0\0\0\xb0\0') pack.exe || fail "pack.exe bytes"
 [ "$(tail -c 14 pack.exe | od -An -tx1 | tr -d ' \n')" = "$trailer_none" ] || fail "trailer"
 
-# Folder text and both flags; an explicit output replaces an existing file.
+# Folder text and both flags; an existing output is replaced only with -f.
 echo old > custom.exe
-expect 0 "" -- "$qsp" sfx pack.qsp -o custom.exe --folder 'C:\Apps' --overwrite --setup --stub stub.bin
+expect 2 "qsp: custom.exe: exists; -f replaces it" -- "$qsp" sfx pack.qsp -o custom.exe --stub stub.bin
+[ "$(cat custom.exe)" = old ] || fail "custom.exe replaced without -f"
+expect 0 "" -- "$qsp" sfx pack.qsp -o custom.exe -f --folder 'C:\Apps' --overwrite --setup --stub stub.bin
 cmp -s <(cat stub.bin pack.qsp; printf 'C:\\Apps\0\0\0\x07\x01\x01\0\0\xb0\0') custom.exe || fail "custom.exe bytes"
 
 # A shipped builder (its own 53248 bytes, then the stub) serves as the stub source.
@@ -42,17 +44,18 @@ cmp -s pack.exe fromkiln.exe || fail "builder as stub source"
 
 # Failures.
 head -c 45000 stub.bin > short.bin
-expect 1 "qsp: short.bin: no stub image here (45056 bytes, or a builder of 98304); give one with --stub" \
+expect 2 "qsp: short.bin: no stub image here (45056 bytes, or a builder of 98304); give one with --stub" \
   -- "$qsp" sfx pack.qsp -o short.exe --stub short.bin
 expect 2 "qsp: missing.qsp: cannot open the archive" -- "$qsp" sfx missing.qsp --stub stub.bin
-expect 2 "usage: qsp sfx ARCHIVE [-o OUT] [--folder TEXT] [--overwrite] [--setup] [--stub PATH]" \
-  -- "$qsp" sfx
-expect 2 "usage: qsp sfx ARCHIVE [-o OUT] [--folder TEXT] [--overwrite] [--setup] [--stub PATH]" \
-  -- "$qsp" sfx pack.qsp --bogus
+usage="usage: qsp sfx [-o OUT] [-f] [--folder TEXT] [--overwrite] [--setup] [--stub PATH] ARCHIVE"
+expect 2 "qsp sfx: too few arguments
+$usage" -- "$qsp" sfx
+expect 2 "qsp sfx: unknown option '--bogus'
+$usage" -- "$qsp" sfx pack.qsp --bogus
 long=$(printf '%0260d' 0)
 expect 2 "qsp: $long: folder text longer than 259 characters" -- "$qsp" sfx pack.qsp --folder "$long" --stub stub.bin
 mkdir blocked.exe
-expect 1 "qsp: blocked.exe: cannot write" -- "$qsp" sfx pack.qsp -o blocked.exe --stub stub.bin
+expect 2 "qsp: blocked.exe: cannot write" -- "$qsp" sfx pack.qsp -o blocked.exe --stub stub.bin
 for f in short.exe missing.exe; do [ ! -e "$f" ] || fail "$f was written"; done
 [ -d blocked.exe ] || fail "blocked.exe replaced"
 leftovers=$(ls | grep -c '\.~sfx$')

@@ -2,9 +2,7 @@
 # reported and exits 1.
 make_tree
 qsp a t.qsp tree -r >/dev/null
-base="${PWD#/}"
-base="${base//\//\\}\\tree"
-rc qsp d t.qsp "$base\\SUB\\C.TXT"
-rc qsp d t.qsp "$base\\a.txt" "$base\\nothere" "$base\\notes.md"
+rc qsp d t.qsp 'tree\SUB\C.TXT'
+rc qsp d -v t.qsp 'tree\a.txt' 'tree\nothere' tree/notes.md
 qsp l t.qsp
 rc qsp t t.qsp

@@ -25,3 +25,15 @@ make_tree() {
 
 # Bytes of a file as hex, 16 to a line.
 hex() { od -An -v -tx1 "$1" | sed 's/^ //'; }
+
+# An archive made byte by byte: one entry holding "abc" (time 2018-06-20
+# 07:40:46 UTC, attribute A) under each name given, whatever bytes the names
+# hold, then the total.
+#   make_archive FILE NAME...
+make_archive() {
+  local out=$1; shift
+  perl -e 'binmode STDOUT; print "KQSP";
+           for (@ARGV) { print pack("NNNN", 0x20, 0x01d4086a, 0, length $_), $_,
+                               pack("N", 10), "KLZC\x04\x00\x80abc"; }
+           print pack("N", 3 * @ARGV);' -- "$@" > "$out"
+}

@@ -1,5 +1,5 @@
 # Existing files: kept in a pipe (with a note), kept with -n, replaced with
-# -y, read-only ones included.
+# -y (and -f, its other name), read-only ones included.
 make_tree
 qsp a t.qsp tree >/dev/null
 qsp x t.qsp out --flat >/dev/null
@@ -12,3 +12,7 @@ cat out/a.txt; echo
 rc qsp x t.qsp out --flat -y
 cat out/a.txt; echo
 cat out/notes.md; ls -l out/notes.md | cut -c1-4
+echo changed > out/a.txt
+rc qsp x t.qsp out --flat -f -q
+cat out/a.txt; echo
+rc qsp x t.qsp out --flat -f -n

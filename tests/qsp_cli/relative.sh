@@ -2,7 +2,7 @@
 # archive then expands straight into the destination, subfolders kept; an
 # archive inside the packed folder is still left out. The folder is entered
 # only after everything was checked, so a relative archive path is still
-# taken from where the tool started.
+# taken from where the tool started. A file is stored under its bare name.
 make_tree
 rc qsp a t.qsp tree -r --relative
 rc qsp l t.qsp
@@ -12,4 +12,5 @@ for f in a.txt B.TXT notes.md sub/c.txt sub/deeper/d.bin; do
 done
 rc qsp a tree/inside.qsp tree --relative
 rc qsp l tree/inside.qsp
-rc qsp a t2.qsp tree/a.txt --relative
+rc qsp a t2.qsp tree/a.txt tree/sub --relative
+qsp l t2.qsp

@@ -1,8 +1,12 @@
-# Bad usage exits 2 with a usage line on standard error.
+# Bad usage exits 2 with the reason and the command's usage line on standard
+# error; an option of another command is unknown here.
 rc qsp
 rc qsp bogus
 rc qsp a only.qsp
-rc qsp a a.qsp tree -q
+rc qsp a a.qsp tree -z
+rc qsp a a.qsp tree --bogus
+rc qsp sfx -j 2 a.qsp
+rc qsp l -q -v a.qsp
 rc qsp x
 rc qsp x a.qsp -p
 rc qsp x a.qsp -p '*.txt' -e name

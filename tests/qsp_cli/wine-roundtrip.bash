@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The Windows qsp.exe under Wine: pack a tree, list it, test it, expand it,
-# delete an entry, and check files, exit codes and the listing's names.
+# delete an entry, and check files, exit codes and the listing's names; the
+# option parser, binary standard input and output, and the same-file check
+# of the Windows build.
 #   wine-roundtrip.bash QSP_EXE
 set -u
 exe=$1
@@ -20,19 +22,33 @@ w a t.qsp tree -r > add.txt; check "add exit" 0 $?
 check "add output" "6 files added to t.qsp" "$(tail -n 1 add.txt)"
 w l t.qsp > list.txt; check "list exit" 0 $?
 base="${scratch#/}"; base="${base//\//\\}\\tree"
-names=$(sed -n 's/^.*  [-RHSA]\{4\} *[0-9]*  //p' list.txt | sed "s#^$(printf '%s' "$base" | sed 's/\\/\\\\/g')#T#")
-check "listed names" "$(printf '%s\n' 'T\sub\deeper\d.bin' 'T\sub\c.txt' 'T\sub\random.bin' 'T\a.txt' 'T\B.TXT' 'T\notes.md')" "$names"
+names=$(sed -n 's/^.*  [-RHSA]\{4\} *[0-9]*  //p' list.txt)
+check "listed names" "$(printf '%s\n' 'tree\sub\deeper\d.bin' 'tree\sub\c.txt' 'tree\sub\random.bin' 'tree\a.txt' 'tree\B.TXT' 'tree\notes.md')" "$names"
 check "list time" "2020-01-02 03:04:05  ---A" "$(sed -n '2p' list.txt | cut -c1-25)"
 w t t.qsp > test.txt; check "test exit" 0 $?
 w x t.qsp out > expand.txt; check "expand exit" 0 $?
-root="out${scratch}/tree"
+root="out/tree"
 for f in a.txt B.TXT notes.md sub/c.txt sub/deeper/d.bin sub/random.bin; do
   cmp -s "tree/$f" "$root/$f"; check "expanded $f" 0 $?
 done
 check "expanded time" "2020-01-02 03:04:05" "$(date -u -r "$root/a.txt" '+%F %T')"
 w x t.qsp out -n > /dev/null; check "expand again with -n exit" 0 $?
-w d t.qsp "$base\\sub\\c.txt" > /dev/null; check "delete exit" 0 $?
+w d t.qsp 'tree\sub\c.txt' > /dev/null; check "delete exit" 0 $?
 check "entries after delete" 5 "$(w l t.qsp | grep -c '  ---A ')"
 w l missing.qsp > /dev/null; check "missing archive exit" 2 $?
+w a abs.qsp "Z:$scratch/tree/a.txt" > /dev/null; check "absolute path exit" 0 $?
+check "absolute path: no drive" "${base}\\a.txt" "$(w l abs.qsp | sed -n '2s/^.*  //p')"
+w a out.qsp ../tree > /dev/null; check "climbing path refused" 2 $?
+check "--version" "qsp (Zentsuite)" "$(w --version | cut -d' ' -f1-2)"
+w x t.qsp -z > /dev/null; check "unknown option exit" 2 $?
+check "one entry to stdout" "$(cat tree/sub/random.bin | md5sum)" "$(wine "$exe" x t.qsp -e 'tree\sub\random.bin' --stdout </dev/null 2>>stderr.txt | md5sum)"
+wine "$exe" compress - - < tree/sub/random.bin 2>>stderr.txt | wine "$exe" decompress - - 2>>stderr.txt > piped.bin
+cmp -s tree/sub/random.bin piped.bin; check "stdin/stdout round trip" 0 $?
+cp tree/a.txt same.txt
+w compress same.txt same.txt > /dev/null; check "same file refused" 2 $?
+w compress -f same.txt ./SAME.TXT > /dev/null; check "same file by another spelling refused" 2 $?
+cmp -s tree/a.txt same.txt; check "same file intact" 0 $?
+w compress same.txt same.klzc > /dev/null; check "compress exit" 0 $?
+w compress same.txt same.klzc > /dev/null; check "existing output refused" 2 $?
 if [ $failures -ne 0 ]; then echo "-- stderr:"; cat stderr.txt; exit 1; fi
 echo "qsp.exe round trip ok"

@@ -55,7 +55,8 @@ int64_t DecodedSize(FILE* file, const ArchiveEntry& entry, FILE* sink) {
     return report.outputBytes;
 }
 
-void PrintJsonObject(FILE* file, const ArchiveEntry& entry, FILE* sink, int first) {
+// Returns 1, or 0 when the entry's data is damaged (its size is then null).
+int PrintJsonObject(FILE* file, const ArchiveEntry& entry, FILE* sink, int first) {
     char when[32];
     char letters[5];
     FormatFileTime(entry.time, when, sizeof when, 1);
@@ -70,6 +71,7 @@ void PrintJsonObject(FILE* file, const ArchiveEntry& entry, FILE* sink, int firs
     }
     printf(", \"packed\": %u, \"time\": \"%s\", \"attributes\": \"%s\"}", (unsigned)entry.dataLength,
            when, letters);
+    return size >= 0;
 }
 
 }  // namespace
@@ -96,11 +98,15 @@ int ListCommand(const QspOptions& o) {
     ArchiveEntry entry;
     uint64_t packed = 0;
     int count = 0;
+    int damaged = 0;
     // The walk reads the entries' headers only: the decoding for --json
     // moves the file, and the walk finds its place again by offset.
     while (ArchiveWalkNext(&walk, &entry)) {
         if (o.json) {
-            PrintJsonObject(file, entry, sink, count == 0);
+            if (!PrintJsonObject(file, entry, sink, count == 0)) {
+                ReportError(entry.name, "data damaged or cut short");
+                ++damaged;
+            }
         } else {
             PrintLine(entry);
         }
@@ -126,5 +132,5 @@ int ListCommand(const QspOptions& o) {
         ReportError(path, "damaged or cut short after the entries listed");
         return kExitSomeFailed;
     }
-    return kExitOk;
+    return damaged > 0 ? kExitSomeFailed : kExitOk;
 }

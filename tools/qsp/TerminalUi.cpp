@@ -102,7 +102,7 @@ int OnAskOverwrite(void* context, const char* path) {
         answer = AskOnTerminal(t, path);
     } else if (t->overwrite == kOverwriteAsk) {
         ClearBar(t);
-        ReportError(path, "exists, kept (-y overwrites)");
+        ReportError(path, "exists, kept (-f or -y replaces it)");
     }
     if (answer == kAnswerNo) ++t->declined;
     DrawBar(t);
