@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 xvfb xauth x11-utils x11-apps imagemagick xdotool
   mscompress fonts-wine osslsigncode openssl
+  man-db lintian dpkg-dev
 )
 
 missing=()

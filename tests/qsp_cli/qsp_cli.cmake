@@ -1,5 +1,6 @@
 # End-to-end tests of the qsp tool. Natively: one test per case script, its
-# output and exit status compared with the files beside it. Under Wine: a
+# output and exit status compared with the files beside it, and the Debian
+# package built, unpacked and run. Under Wine: a
 # round trip of qsp.exe, and the same archive from the native and the
 # Windows tool.
 set(ZS_QSP_CLI_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -10,6 +11,7 @@ if(NOT WIN32)
     add_test(NAME qsp_cli.${case}
              COMMAND bash ${ZS_QSP_CLI_DIR}/run-case.sh $<TARGET_FILE:qsp> ${ZS_QSP_CLI_DIR} ${case})
   endforeach()
+  add_test(NAME qsp_cli.package COMMAND bash ${ZS_QSP_CLI_DIR}/package.bash ${CMAKE_BINARY_DIR})
 else()
   # The Windows tree is configured after the native one; its qsp is found
   # relative to the sources unless given.
