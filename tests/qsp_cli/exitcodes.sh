@@ -22,6 +22,7 @@ x -q t.qsp out
 x -q t.qsp out -e none
 x -q bad.qsp out2 -y
 x -q other.zip out
+x -q t.qsp tree/a.txt
 l t.qsp
 l cut.qsp
 l other.zip

@@ -95,6 +95,15 @@ int ExtractCommand(const QspOptions& o) {
         ReportError(destArg, "path too long");
         return kExitUsage;
     }
+    // A destination that cannot be a folder is known before any entry.
+    FoundFile info;
+    char made[kPathRoom];
+    snprintf(made, sizeof made, "%s", dest);
+    if (GetFileInfo(dest, &info) ? (info.attributes & kAttrDirectory) == 0
+                                 : !CreateDirectoryPath(made)) {
+        ReportError(destArg, "not a folder, and cannot be made one");
+        return kExitUsage;
+    }
     ExpandOptions options;
     FillOptions(o, dest, &options);
     OverwriteMode overwrite = o.force ? kOverwriteAll : (OverwriteMode)o.overwrite;
