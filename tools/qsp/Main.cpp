@@ -204,9 +204,11 @@ int Apply(const OptionRow& row, const char* value, QspOptions* o) {
     return 1;
 }
 
-// The option text that getopt_long just refused, for the message.
-const char* RefusedText(char** argv, char* text, size_t room) {
-    if (optopt > 0 && optopt < kLongOnlyBase) {
+// The option text that getopt_long just refused, for the message: as typed
+// when its value is missing, the letter alone when it is unknown in a group
+// of letters ("-rz").
+const char* RefusedText(int code, char** argv, char* text, size_t room) {
+    if (code == '?' && optopt > 0 && optopt < kLongOnlyBase) {
         snprintf(text, room, "-%c", optopt);
         return text;
     }
@@ -235,7 +237,7 @@ int ParseCommand(const Command& command, int argc, char** argv, QspOptions* o) {
         if (code == '?' || code == ':') {
             snprintf(message, sizeof message, "%s option '%s'",
                      code == ':' ? "a value is missing after the" : "unknown",
-                     RefusedText(argv, refused, sizeof refused));
+                     RefusedText(code, argv, refused, sizeof refused));
             return UsageError(*o, message);
         }
         const OptionRow* row = RowOf(code);
