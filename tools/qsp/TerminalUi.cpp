@@ -109,10 +109,17 @@ int OnAskOverwrite(void* context, const char* path) {
     return answer;
 }
 
+// A path as the user gave it: the add is handed a relative folder as
+// "./folder" (so that "." is the root it cuts off), and the user wrote
+// "folder".
+const char* AsGiven(const char* path) {
+    return path[0] == '.' && path[1] == kPathSeparator ? path + 2 : path;
+}
+
 void OnSkipped(void* context, const char* name, const char* reason) {
     TerminalUi* t = Of(context);
     ClearBar(t);
-    ReportError(name, reason);
+    ReportError(AsGiven(name), reason);
     ++t->skipped;
     DrawBar(t);
 }
@@ -122,7 +129,7 @@ void OnWarned(void* context, const char* name, const char* reason) {
     ClearBar(t);
     char warning[128];
     snprintf(warning, sizeof warning, "warning: %s", reason);
-    ReportError(name, warning);
+    ReportError(AsGiven(name), warning);
     ++t->warned;
     DrawBar(t);
 }
@@ -130,7 +137,7 @@ void OnWarned(void* context, const char* name, const char* reason) {
 void OnFailed(void* context, const char* path, const char* reason) {
     TerminalUi* t = Of(context);
     ClearBar(t);
-    ReportError(path, reason);
+    ReportError(AsGiven(path), reason);
     ++t->failed;
 }
 
