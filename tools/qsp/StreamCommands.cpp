@@ -117,11 +117,16 @@ int CompressCommand(const QspOptions& o) {
     StreamEnds ends;
     int status = OpenEnds(o, 1, &ends);
     if (status >= 0) return status;
+    // Ctrl-C and the like end the encoder's reading, so that the working
+    // file is removed rather than left beside the output.
+    CatchStopRequests();
     StreamReport report = {0, 0, 0};
     int result = EncodeStream(ends.in, ends.out, &report);
     if (result != 0) {
         ReportError(result == -2 ? ends.inName : ends.outName,
-                    result == -2 ? "read failed" : "write failed");
+                    StopRequested() ? "stopped; nothing written"
+                    : result == -2  ? "read failed"
+                                    : "write failed");
     }
     int ok = result == 0;
     if (!CloseEnds(&ends, ok)) ok = 0;
