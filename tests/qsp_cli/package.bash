@@ -3,8 +3,9 @@
 # manual page, bash completion, copyright and changelog under the prefix;
 # `cpack -G DEB` makes a Debian package that installs into a scratch root
 # (dpkg-deb -x) where the installed qsp runs; the manual page renders without
-# warnings; the completion offers exactly the options each command's help
-# lists; lintian finds no error or warning (when it is installed).
+# warnings and names every option; the completion offers exactly the
+# options each command's help lists; lintian finds no error or warning (when
+# it is installed).
 #   package.bash BUILD_DIR
 set -u
 build=$1
@@ -38,6 +39,10 @@ mkdir -p tree/sub && echo hello > tree/a.txt && seq 1 5000 > tree/sub/b.txt
 warnings=$(MANWIDTH=80 man --warnings -l root/usr/share/man/man1/qsp.1.gz 2>&1 >man.txt)
 [ -z "$warnings" ] || fail "man -l warns: $warnings"
 grep -q 'EXIT STATUS' man.txt || fail "manual page without EXIT STATUS"
+for option in $(for c in a x l t d compress decompress sfx; do "$qsp" "$c" --help; done |
+                grep -o -- '--[a-z][a-z-]*' | sort -u); do
+  grep -q -- "$option" man.txt || fail "manual page without $option"
+done
 
 # shellcheck source=/dev/null
 source root/usr/share/bash-completion/completions/qsp
