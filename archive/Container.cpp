@@ -58,11 +58,14 @@ int ArchiveWalkNext(ArchiveWalk* walk, ArchiveEntry* entry) {
 }
 
 int IsArchiveFile(const char* path) {
-    FILE* file = fopen(path, "rb");
+    // Only a file on disk can be an archive; a folder or device never is.
+    FILE* file = OpenShared(path, "rb");
     if (file == 0) return 0;
     uint8_t magic[4];
     size_t got = fread(magic, 1, sizeof magic, file);
+    int unreadable = ferror(file);
     fclose(file);
+    if (unreadable) return 0;
     if (got == 0) return 1;
     return got == sizeof magic && memcmp(magic, kArchiveMagic, sizeof magic) == 0;
 }

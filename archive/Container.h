@@ -36,7 +36,8 @@ void ArchiveWalkBegin(ArchiveWalk* walk, FILE* file, uint32_t base, uint32_t end
 int ArchiveWalkNext(ArchiveWalk* walk, ArchiveEntry* entry);
 
 // 1 when the file at `path` begins with "KQSP" or is empty (an empty file is
-// an empty archive); 0 for 1 to 3 bytes, another magic, or no such file.
+// an empty archive); 0 for 1 to 3 bytes, another magic, no such file, or a
+// path that is not a readable file (a folder, a device).
 int IsArchiveFile(const char* path);
 
 // Reads the uncompressed total from the last 4 bytes of `file`. Returns 1,

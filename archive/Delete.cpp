@@ -1,6 +1,7 @@
 // Deleting an entry: the archive is rewritten without it. The new archive
 // is built completely beside the old one, on the same volume, and only then
 // put in its place in one atomic step, so that no failure loses the archive.
+#include <stdlib.h>
 #include <string.h>
 
 #include "archive/OperationSupport.h"
@@ -36,25 +37,36 @@ static uint32_t MeasureStream(FILE* in, uint32_t limit) {
     return decoded;
 }
 
-// Builds the archive without `entry` into a new file at workPath, with the
-// total `total` as its last 4 bytes. Returns 1, or 0 with nothing left.
-static int BuildWithout(FILE* archive, uint64_t size, const ArchiveEntry* entry, uint32_t total,
+// One entry to leave out of the new archive: [begin, end) of the old one.
+struct Cut {
+    uint32_t begin;
+    uint32_t end;
+};
+
+// Builds the archive without the cuts (in file order) into a new file at
+// workPath, with `total` as its last 4 bytes. Returns 1, or 0 with nothing
+// left.
+static int BuildWithout(FILE* archive, uint64_t size, const Cut* cuts, int count, uint32_t total,
                         const char* workPath) {
     FoundFile stale;
     if (GetFileInfo(workPath, &stale)) (void)DeletePath(workPath);  // left from an earlier run
     FILE* work = CreateNewFile(workPath);
     if (work == 0) return 0;
 
-    uint64_t after = (uint64_t)entry->dataOffset + entry->dataLength;
-    uint64_t newLength = entry->entryOffset + (size - after);
-    int ok = SeekFile(archive, 0) && CopyBytes(archive, work, entry->entryOffset) == 1 &&
-             SeekFile(archive, after) && CopyToEnd(archive, work) == 1;
+    uint64_t from = 0;
+    int ok = 1;
+    for (int i = 0; ok && i < count; ++i) {
+        ok = SeekFile(archive, from) && CopyBytes(archive, work, cuts[i].begin - from) == 1;
+        from = cuts[i].end;
+    }
+    ok = ok && SeekFile(archive, from) && CopyToEnd(archive, work) == 1;
     if (ok) {
         // The total goes over the last 4 bytes; an archive that had none
-        // behind the entry gets one.
+        // behind the last cut gets one.
         uint8_t bytes[4];
         StoreBE32(bytes, total);
-        if (size - after >= 4) ok = SeekFile(work, newLength - 4);
+        int64_t built = FileLength(work);
+        if (size - from >= 4) ok = built >= 4 && SeekFile(work, (uint64_t)built - 4);
         ok = ok && WriteBytes(work, bytes, 4) == 4;
     }
     if (!CloseChecked(work)) ok = 0;
@@ -66,57 +78,143 @@ static void Failed(OperationUi* ui, const char* path, const char* reason) {
     if (ui != 0 && ui->failed != 0) ui->failed(ui->context, path, reason);
 }
 
-int DeleteEntry(const char* archivePath, const char* name, int range, OperationUi* ui) {
-    if (ui != 0 && ui->begin != 0) ui->begin(ui->context, range);
-    ShowStatus(ui, "Searching: ", LastNamePart(name));
+// What one delete finds in a single walk: for each entry, in file order, the
+// first name not yet matched that it equals (so duplicates in `names` take
+// the entries of that name one after another, as separate deletes would).
+struct Search {
+    const char* const* names;
+    size_t* lengths;
+    int* taken;      // per name: 1 when it found its entry
+    int count;
+    Cut* cuts;
+    uint32_t* dataOffsets;
+    uint32_t* dataLengths;
+    int found;
+};
 
-    // Opened for writing on purpose: an archive that may not be changed is
-    // refused here rather than replaced.
-    int result = 0;
-    FILE* archive = OpenArchive(archivePath, "r+b");
-    if (archive != 0) {
-        result = 1;
-        int64_t size = FileLength(archive);
-        ArchiveWalk walk;
-        ArchiveWalkBegin(&walk, archive, 0,
-                         size < 0 ? 0 : size > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)size);
-        ArchiveEntry entry;
-        int found = 0;
-        while (ArchiveWalkNext(&walk, &entry)) {
-            if (CompareNoCase(entry.name, name) == 0) {
-                found = 1;
-                break;
-            }
+// The index of the name that takes this entry, or -1.
+static int TakeName(Search* search, const ArchiveEntry* entry) {
+    for (int i = 0; i < search->count; ++i) {
+        if (search->taken[i] || search->lengths[i] != entry->nameLength) continue;
+        if (CompareNoCase(entry->name, search->names[i]) != 0) continue;
+        search->taken[i] = 1;
+        return i;
+    }
+    return -1;
+}
+
+static void FindEntries(FILE* archive, uint64_t size, Search* search, OperationUi* ui) {
+    ArchiveWalk walk;
+    ArchiveWalkBegin(&walk, archive, 0, size > 0xFFFFFFFFull ? 0xFFFFFFFFu : (uint32_t)size);
+    ArchiveEntry entry;
+    while (search->found < search->count && ArchiveWalkNext(&walk, &entry)) {
+        int taker = TakeName(search, &entry);
+        if (taker < 0) {
             if (ui != 0 && ui->step != 0) ui->step(ui->context);
+            continue;
         }
-        char workPath[kPathRoom];
-        int built = 0;
-        if (found) {
-            ShowStatus(ui, "Deleting: ", LastNamePart(name));
-            uint32_t total = 0;
-            (void)ReadArchiveTotal(archive, &total);  // none: counted from 0
-            if (SeekFile(archive, entry.dataOffset)) {
-                total -= MeasureStream(archive, entry.dataLength);
-            }
-            size_t folderLength = (size_t)(LastNamePart(archivePath) - archivePath);
-            char folder[kPathRoom];
-            memcpy(folder, archivePath, folderLength);
-            folder[folderLength] = 0;
-            built = JoinText(workPath, sizeof workPath, folder, kWorkingName, "") &&
-                    BuildWithout(archive, (uint64_t)size, &entry, total, workPath);
+        ShowStatus(ui, "Deleting: ", LastNamePart(search->names[taker]));
+        int n = search->found++;
+        search->cuts[n].begin = entry.entryOffset;
+        search->cuts[n].end = entry.dataOffset + entry.dataLength;
+        search->dataOffsets[n] = entry.dataOffset;
+        search->dataLengths[n] = entry.dataLength;
+    }
+}
+
+// The archive's total less the decoded sizes of the entries found.
+static uint32_t TotalWithout(FILE* archive, const Search* search) {
+    uint32_t total = 0;
+    (void)ReadArchiveTotal(archive, &total);  // none: counted from 0
+    for (int i = 0; i < search->found; ++i) {
+        if (SeekFile(archive, search->dataOffsets[i])) {
+            total -= MeasureStream(archive, search->dataLengths[i]);
         }
+    }
+    return total;
+}
+
+// Rewrites the open archive at realPath without the entries found and puts
+// the new file in its place. Returns 1, or 0 with the archive as it was.
+static int Rewrite(FILE* archive, const char* realPath, const Search* search) {
+    int64_t size = FileLength(archive);
+    uint32_t total = TotalWithout(archive, search);
+    size_t folderLength = (size_t)(LastNamePart(realPath) - realPath);
+    char folder[kPathRoom];
+    memcpy(folder, realPath, folderLength);
+    folder[folderLength] = 0;
+    char workPath[kPathRoom];
+    int built = size >= 0 && JoinText(workPath, sizeof workPath, folder, kWorkingName, "") &&
+                BuildWithout(archive, (uint64_t)size, search->cuts, search->found, total, workPath);
+    fclose(archive);
+    if (!built) return 0;
+    if (ReplaceFileAtomically(workPath, realPath)) return 1;
+    (void)DeletePath(workPath);
+    return 0;
+}
+
+int DeleteEntries(const char* archivePath, const char* const* names, int count, int range,
+                  OperationUi* ui, int* removed) {
+    if (ui != 0 && ui->begin != 0) ui->begin(ui->context, range);
+    ShowStatus(ui, "Searching: ", LastNamePart(count > 0 ? names[0] : ""));
+    if (removed != 0) memset(removed, 0, sizeof(int) * (size_t)(count > 0 ? count : 0));
+
+    // The file the user named: through a link, its target is rewritten and
+    // the link stays. Opened for writing on purpose: an archive that may not
+    // be changed is refused here rather than replaced.
+    char realPath[kPathRoom];
+    FILE* archive = ResolveLink(archivePath, realPath) ? OpenArchive(archivePath, "r+b") : 0;
+    int result = 1;
+    const char* failure = 0;  // told once the progress has gone
+    if (archive == 0) {
+        failure = "the archive cannot be opened";
+        result = 0;
+    }
+    Search search;
+    memset(&search, 0, sizeof search);
+    search.names = names;
+    search.count = count > 0 ? count : 0;
+    size_t n = (size_t)search.count + 1;
+    search.lengths = (size_t*)malloc(n * sizeof(size_t));
+    search.taken = (int*)calloc(n, sizeof(int));
+    search.cuts = (Cut*)malloc(n * sizeof(Cut));
+    search.dataOffsets = (uint32_t*)malloc(n * sizeof(uint32_t));
+    search.dataLengths = (uint32_t*)malloc(n * sizeof(uint32_t));
+    if (archive != 0 && (search.lengths == 0 || search.taken == 0 || search.cuts == 0 ||
+                         search.dataOffsets == 0 || search.dataLengths == 0)) {
         fclose(archive);
-        if (found && !(built && ReplaceFileAtomically(workPath, archivePath))) {
-            if (built) (void)DeletePath(workPath);
-            Failed(ui, archivePath, "the archive cannot be rewritten; it was left as it was");
+        archive = 0;
+        failure = "not enough memory; the archive was left as it was";
+        result = -1;
+    }
+    if (archive != 0) {
+        for (int i = 0; i < search.count; ++i) search.lengths[i] = strlen(names[i]);
+        int64_t size = FileLength(archive);
+        FindEntries(archive, size < 0 ? 0 : (uint64_t)size, &search, ui);
+        if (search.found == 0) {
+            fclose(archive);  // nothing to remove: the file is not touched
+        } else if (Rewrite(archive, realPath, &search)) {
+            for (int i = 0; removed != 0 && i < search.count; ++i) removed[i] = search.taken[i];
+        } else {
+            failure = "the archive cannot be rewritten; it was left as it was";
             result = -1;
         }
     }
+    free(search.lengths);
+    free(search.taken);
+    free(search.cuts);
+    free(search.dataOffsets);
+    free(search.dataLengths);
     if (ui != 0) {
         if (ui->status != 0) ui->status(ui->context, "Quasp");
         if (ui->end != 0) ui->end(ui->context);
     }
+    if (failure != 0) Failed(ui, archivePath, failure);
     return result;
+}
+
+int DeleteEntry(const char* archivePath, const char* name, int range, OperationUi* ui) {
+    return DeleteEntries(archivePath, &name, 1, range, ui, 0);
 }
 
 uint32_t CopyFileRange(const char* source, const char* dest, uint32_t start, uint32_t length) {

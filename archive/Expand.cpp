@@ -2,6 +2,7 @@
 // with or without their stored folders, and get their stored time and
 // attributes back. Stored names are untrusted: a name that could lead
 // outside the destination, or a path that meets a link, is never written.
+#include <stdlib.h>
 #include <string.h>
 
 #include "archive/OperationSupport.h"
@@ -17,9 +18,11 @@ struct ExpandRun {
     ExpandOptions* options;
     OperationUi* ui;
     char dest[kPathRoom];        // without a trailing separator
-    char tempFolder[kPathRoom];
-    int tempCounter;             // starts again at 1 in every run
     int expanded;
+    // Folders in which a file was replaced: each is flushed once, at the end.
+    char (*replacedIn)[kPathRoom];
+    int replacedCount;
+    int replacedRoom;
 };
 
 static void Skipped(OperationUi* ui, const char* name, const char* reason) {
@@ -61,23 +64,12 @@ static int PathMeetsLink(const char* dest, const char* target) {
     return IsLinkOrReparsePoint(path);
 }
 
-// Copies the entry's data into a new temporary file. Returns 1 with its
-// name in tempPath, else 0 (nothing left behind).
-static int SaveEntryData(ExpandRun* run, const ArchiveEntry* entry, char* tempPath) {
-    FILE* temp = CreateNumberedFile(run->tempFolder, "xpnd", &run->tempCounter, tempPath,
-                                    kPathRoom);
-    if (temp == 0) return 0;
-    int copied = SeekFile(run->archive, entry->dataOffset) &&
-                 CopyBytes(run->archive, temp, entry->dataLength) == 1;
-    if (!CloseChecked(temp)) copied = 0;
-    if (!copied) (void)DeletePath(tempPath);
-    return copied;
-}
-
-// Asks before an existing target is replaced. Returns 1 to write it.
-static int MayOverwrite(ExpandRun* run, const char* target) {
+// Asks before an existing target is replaced. Returns 1 to write it, with
+// *replaces set when a file is there.
+static int MayOverwrite(ExpandRun* run, const char* target, int* replaces) {
     FoundFile existing;
-    if (!GetFileInfo(target, &existing) || run->options->overwriteAll) return 1;
+    *replaces = GetFileInfo(target, &existing);
+    if (!*replaces || run->options->overwriteAll) return 1;
     OperationUi* ui = run->ui;
     int answer = kAnswerNo;
     if (ui != 0) {
@@ -89,28 +81,62 @@ static int MayOverwrite(ExpandRun* run, const char* target) {
     return answer == kAnswerYes || answer == kAnswerYesToAll;
 }
 
-// Decodes the saved entry data into a new working file in the target's
-// folder and only then puts it in the target's place, so that a file being
-// replaced is never lost to data that turns out damaged, nor seen half
-// written. Returns 0 when the target holds the entry, 1 when the data was
-// damaged or cut short, -1 when it could not be written; on failure the
-// target is as it was.
-static int DecodeIntoPlace(const char* tempPath, const char* folder, const char* target) {
+// Remembers that a file in `folder` was replaced, so that the folder is
+// flushed once when the run ends. When no room can be had, it is flushed now.
+static void NoteReplacedIn(ExpandRun* run, const char* folder) {
+    for (int i = run->replacedCount - 1; i >= 0; --i) {
+        if (strcmp(run->replacedIn[i], folder) == 0) return;
+    }
+    if (run->replacedCount == run->replacedRoom) {
+        int room = run->replacedRoom ? run->replacedRoom * 2 : 16;
+        char(*grown)[kPathRoom] =
+            (char(*)[kPathRoom])realloc(run->replacedIn, (size_t)room * kPathRoom);
+        if (grown == 0) {
+            (void)FlushFolder(folder);
+            return;
+        }
+        run->replacedIn = grown;
+        run->replacedRoom = room;
+    }
+    memcpy(run->replacedIn[run->replacedCount++], folder, strlen(folder) + 1);
+}
+
+static void FlushReplacedFolders(ExpandRun* run) {
+    for (int i = 0; i < run->replacedCount; ++i) (void)FlushFolder(run->replacedIn[i]);
+    free(run->replacedIn);
+    run->replacedIn = 0;
+    run->replacedCount = run->replacedRoom = 0;
+}
+
+// Decodes the entry's data straight from the archive into a new working file
+// in the target's folder and only then puts it in the target's place, so that
+// a file being replaced is never lost to data that turns out damaged, nor
+// seen half written. A file that replaces another is flushed before the swap,
+// so a crash leaves the old file or the new one; a new file is merely moved
+// into place, as there is nothing to lose. Returns 0 when the target holds
+// the entry, 1 when the data was damaged or cut short, -1 when it could not
+// be written; on failure the target is as it was.
+static int DecodeIntoPlace(ExpandRun* run, const ArchiveEntry* entry, const char* folder,
+                           const char* target, int replaces) {
     char workFolder[kPathRoom];
     char workPath[kPathRoom];
     int workCounter = 0;
     if (!JoinText(workFolder, sizeof workFolder, folder, kSeparatorText, "")) return -1;
     FILE* work = CreateNumberedFile(workFolder, "xpnd", &workCounter, workPath, sizeof workPath);
     if (work == 0) return -1;
-    FILE* in = fopen(tempPath, "rb");
-    int result = in != 0 ? DecodeStream(in, UINT32_MAX, work, 0) : -1;
-    if (in != 0) fclose(in);
+    int result = SeekFile(run->archive, entry->dataOffset)
+                     ? DecodeStream(run->archive, entry->dataLength, work, 0)
+                     : 1;
     if (!CloseChecked(work) && result == 0) result = -1;
     if (result == 0) {
-        // Archive attribute alone, so that a read-only file can be replaced.
-        FoundFile existing;
-        if (GetFileInfo(target, &existing)) (void)SetAttributes(target, kAttrArchive);
-        if (!ReplaceFileAtomically(workPath, target)) result = -1;
+        if (!replaces) {
+            // Fails, rather than replacing unasked, when a file has appeared.
+            if (!MoveToNewName(workPath, target)) result = -1;
+        } else if (ReplaceFileFlushed(workPath, target)) {
+            NoteReplacedIn(run, folder);
+        } else {
+            result = -1;
+        }
     }
     if (result != 0) (void)DeletePath(workPath);
     return result;
@@ -127,26 +153,27 @@ static int WriteTarget(ExpandRun* run, const ArchiveEntry* entry, const char* ta
         Skipped(ui, entry->name, "a folder of that name is in the way");
         return 0;
     }
-    char tempPath[kPathRoom];
-    if (!CreateDirectoryPath(folder) || !SaveEntryData(run, entry, tempPath)) {
+    char made[kPathRoom];
+    memcpy(made, folder, sizeof made);
+    if (!CreateDirectoryPath(made)) {
         Skipped(ui, entry->name, "cannot be written");
         return 0;
     }
-    int written = 0;
-    if (MayOverwrite(run, target)) {
-        int result = DecodeIntoPlace(tempPath, folder, target);
-        if (result == 0) {
-            written = 1;
-            (void)SetWriteTime(target, entry->time);
-            (void)SetAttributes(target, entry->attributes);
-        } else {
-            // Data that was cut short or could not be written out is not
-            // handed out as if it were the file; what stood there stays.
-            Skipped(ui, entry->name, result == 1 ? "data damaged or cut short" : "cannot be written");
-        }
+    // The folder without its trailing separator.
+    size_t length = strlen(folder);
+    if (length > 1) folder[length - 1] = 0;
+    int replaces = 0;
+    if (!MayOverwrite(run, target, &replaces)) return 0;
+    int result = DecodeIntoPlace(run, entry, folder, target, replaces);
+    if (result != 0) {
+        // Data that was cut short or could not be written out is not handed
+        // out as if it were the file; what stood there stays.
+        Skipped(ui, entry->name, result == 1 ? "data damaged or cut short" : "cannot be written");
+        return 0;
     }
-    (void)DeletePath(tempPath);
-    return written;
+    (void)SetWriteTime(target, entry->time);
+    (void)SetAttributes(target, entry->attributes);
+    return 1;
 }
 
 // Handles one chosen entry: refuses an unsafe one, writes the others.
@@ -184,7 +211,6 @@ int ExpandArchive(const char* archivePath, const char* destFolder, ExpandOptions
     }
     char made[kPathRoom];
     if (JoinText(made, sizeof made, run.dest, "", "")) (void)CreateDirectoryPath(made);
-    if (!GetTempFolder(run.tempFolder)) run.tempFolder[0] = 0;
 
     if (ui != 0 && ui->begin != 0) ui->begin(ui->context, range);
     int64_t size = FileLength(archive);
@@ -192,19 +218,33 @@ int ExpandArchive(const char* archivePath, const char* destFolder, ExpandOptions
     ArchiveWalkBegin(&walk, archive, 0,
                      size < 0 ? 0 : size > 0xFFFFFFFFll ? 0xFFFFFFFFu : (uint32_t)size);
     ArchiveEntry entry;
+    int stoppedByChoice = 0;
     while (ArchiveWalkNext(&walk, &entry)) {
         if (entry.dataLength != 0 && IsChosen(options, &entry)) {
             ExpandChosen(&run, &entry);
-            if (options->singleEntry[0] != 0) break;
+            if (options->singleEntry[0] != 0) {
+                stoppedByChoice = 1;
+                break;
+            }
         }
         if (ui != 0 && ui->step != 0) ui->step(ui->context);
     }
     fclose(archive);
+    FlushReplacedFolders(&run);
 
     if (ui != 0) {
         if (ui->end != 0) ui->end(ui->context);
         if (ui->status != 0) ui->status(ui->context, "Quasp");
         ui->promptState = kPromptNone;
+    }
+    // A sound archive's walk ends exactly where its total sits (an empty file
+    // is an empty archive). Anything else is damage that hid the entries
+    // behind it: what was expanded stays, and the user hears of the rest.
+    if (!stoppedByChoice && size != 0 && (int64_t)walk.next + 4 != size && ui != 0 &&
+        ui->failed != 0) {
+        ui->failed(ui->context, archivePath,
+                   "the archive is damaged or cut short; the entries after the damage were not "
+                   "expanded");
     }
     return run.expanded;
 }

@@ -31,7 +31,9 @@ struct OperationUi {
     // A file that was stored, but not quite as the user may expect (it
     // changed size while it was read and is stored as far as it was read).
     void (*warned)(void* context, const char* name, const char* reason);
-    // The operation as a whole failed and left the archive as it was.
+    // The operation as a whole failed and left the archive as it was; or an
+    // expand met damage that hid the entries behind it (what it expanded
+    // stays).
     void (*failed)(void* context, const char* path, const char* reason);
     // Called after each chosen entry of an expand: the manager forgets the
     // question whose button it relabelled, so that the next one is relabelled.
@@ -117,27 +119,39 @@ int AddTempCounter(void);
 
 // Expands the entries of the archive at archivePath into destFolder as
 // `options` choose (see ExpandOptions), with progress range `range` (the
-// number of entries listed). Each chosen entry's data goes through
-// "<temp>xpndNNNN.tmp", numbered from 1 in every run. An existing target is
-// replaced only after ui->askOverwrite answers Yes or Yes to All (the latter
-// sets options->overwriteAll), or when overwriteAll is already set; it gets
-// the stored time and attributes. Entries whose stored name could lead
-// outside destFolder, whose target is 260 characters or longer, or whose path
-// meets a link are skipped and reported through ui->skipped; an entry whose
-// data is cut short leaves no file. With a single entry name the run ends
-// after the first chosen entry. Returns the number of files expanded, 0 at
+// number of entries listed). Each chosen entry is decoded straight from the
+// archive into a working file "xpndNNNN.tmp" beside its target and then
+// moved into place; a file it replaces is flushed to disk before the swap,
+// and each folder where that happened is flushed once at the end. An
+// existing target is replaced only after ui->askOverwrite answers Yes or Yes
+// to All (the latter sets options->overwriteAll), or when overwriteAll is
+// already set; it gets the stored time and attributes. Entries whose stored
+// name could lead outside destFolder, whose target is 260 characters or
+// longer, or whose path meets a link are skipped and reported through
+// ui->skipped; an entry whose data is cut short leaves no file. With a single
+// entry name the run ends after the first chosen entry. When the walk stops
+// before the archive's total (a cut or damaged archive), what was expanded
+// stays and ui->failed is told. Returns the number of files expanded, 0 at
 // once when the archive cannot be opened or destFolder is empty.
 int ExpandArchive(const char* archivePath, const char* destFolder, ExpandOptions* options,
                   int range, OperationUi* ui);
 
-// Removes the first entry whose stored name equals `name` (without regard to
-// case) and lowers the archive's total by its decoded size. The new archive
-// is built as "Quasp.~!~" beside the archive and put in its place in one
-// atomic step, so a failure never loses the archive. `range` is the progress
-// range (the number of entries listed). Returns 1 when the operation ran
-// (entry found or not; not found leaves the file untouched), 0 when the
-// archive cannot be opened for writing, -1 when the new archive could not be
-// made or put in place (the archive is then as it was; ui->failed is told).
+// Removes, for each of the `count` names in turn, the first remaining entry
+// whose stored name equals it (without regard to case), in one rewrite: the
+// result is that of deleting them one after another, duplicates included.
+// The total is lowered by the removed entries' decoded sizes. The new archive
+// is built as "Quasp.~!~" beside the archive (beside the file a link names:
+// the link stays) and put in its place in one atomic step, so a failure never
+// loses the archive. `range` is the progress range (the number of entries
+// listed). removed (may be null) gets 1 for each name whose entry went.
+// Returns 1 when the operation ran (entries found or not; none found leaves
+// the file untouched), 0 when the archive cannot be opened for writing, -1
+// when the new archive could not be made or put in place (the archive is
+// then as it was); in both failures ui->failed is told.
+int DeleteEntries(const char* archivePath, const char* const* names, int count, int range,
+                  OperationUi* ui, int* removed);
+
+// DeleteEntries for one name.
 int DeleteEntry(const char* archivePath, const char* name, int range, OperationUi* ui);
 
 // Copies `length` bytes from offset `start` of source into dest, created anew

@@ -24,8 +24,9 @@ extern const char kPathSeparator;
 uint32_t IsDirectoryAttributes(uint32_t attributes);
 
 // Creates every missing folder of `path` (modified in place: one trailing
-// separator is removed) and clears read-only, hidden, system and archive on
-// the folders that exist. Returns 1 when every folder exists afterwards (or
+// separator is removed). On Windows it clears read-only, hidden, system and
+// archive on the folders that exist; on POSIX their permissions are their
+// owner's and stay as they are. Returns 1 when every folder exists afterwards (or
 // the path is a bare drive), 0 when one could not be created.
 int CreateDirectoryPath(char* path);
 
@@ -79,13 +80,39 @@ int GetTempFolder(char* dest);
 // cannot be made.
 FILE* CreateNewFile(const char* path);
 
-// Opens an existing file for binary reading and writing, shared with other
-// readers and writers. Returns null when it cannot be opened.
+// Opens an existing regular file ("rb" or "r+b"), shared with other readers
+// and writers. Returns null when it cannot be opened or is anything but a
+// file on disk (a folder, a device, a pipe): such a path holds no data.
 FILE* OpenShared(const char* path, const char* mode);
 
-// Replaces `target` by `source` in one atomic step on the same volume,
-// flushed to disk. Returns 1, or 0 with both files left as they were.
+// Replaces `target` by `source` in one atomic step on the same volume:
+// source is flushed to disk first, so that a crash leaves the old file or the
+// new one, then its folder. A link as target is followed: the file it names
+// is replaced and the link stays. The file being replaced is never changed
+// (its other names keep their permissions); on POSIX the new file takes its
+// permissions. Returns 1, or 0 with both files left as they were.
 int ReplaceFileAtomically(const char* source, const char* target);
+
+// ReplaceFileAtomically without flushing the folder, for an operation that
+// replaces many files and flushes each of their folders once with
+// FlushFolder at its end.
+int ReplaceFileFlushed(const char* source, const char* target);
+
+// Moves `source` to `target`, which must not exist, without flushing: a file
+// that replaces nothing loses nothing when the machine stops. Returns 1, or 0
+// with both left as they were (also when target has appeared meanwhile).
+int MoveToNewName(const char* source, const char* target);
+
+// Makes the names in `folder` durable (renames into it). Returns 1, or 0.
+int FlushFolder(const char* folder);
+
+// The path of the file that `path` names into dest (kPathRoom bytes): links
+// followed to their final target, any other path as it is. Returns 1, or 0
+// with dest emptied (a dangling link, or a target too long).
+int ResolveLink(const char* path, char* dest);
+
+// Test hook: how many files and folders the helpers have flushed to disk.
+void GetFlushCounts(int* files, int* folders);
 
 // 1 when the path is a symbolic link, junction or other reparse point.
 int IsLinkOrReparsePoint(const char* path);

@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <limits.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
@@ -77,7 +78,7 @@ static const char* LastPart(const char* path) {
 }
 
 // The deepest folder of the last absolute path that CreateDirectoryPath found
-// or made with every level a plain folder. Expanding an archive asks for the
+// or made with every level a folder (not a link). Expanding an archive asks for the
 // same folders again and again; for a path below this one only the levels
 // past it need looking at. Changing attributes or removing anything through
 // these helpers forgets it, and it is used only while it is still a plain
@@ -111,7 +112,7 @@ static size_t FirstLevelToExamine(const char* path, size_t length, size_t rootLe
         return rootLength;
     }
     struct stat st;
-    if (lstat(s_madeFolder, &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
+    if (lstat(s_madeFolder, &st) != 0 || !S_ISDIR(st.st_mode)) {
         ForgetMadeFolder();
         return rootLength;
     }
@@ -146,8 +147,8 @@ int CreateDirectoryPath(char* path) {
         if (lstat(prefix, &st) != 0) {
             if (mkdir(prefix, 0777) != 0 && errno != EEXIST) return 0;
         } else if (S_ISDIR(st.st_mode)) {
-            // A plain folder again: the owner may write into it.
-            if ((st.st_mode & S_IWUSR) == 0) (void)chmod(prefix, (st.st_mode | S_IWUSR) & 07777);
+            // An existing folder keeps its permissions: a folder its owner
+            // made read-only refuses new files, and the caller reports that.
         } else {
             // Anything else is left alone; creating the next level then fails.
             allPlain = 0;
@@ -348,7 +349,21 @@ FILE* CreateNewFile(const char* path) {
 }
 
 FILE* OpenShared(const char* path, const char* mode) {
-    return fopen(path, mode);
+    int flags = strchr(mode, '+') != 0 ? O_RDWR : O_RDONLY;
+    // Not blocking while it is looked at: opening a pipe would wait for a
+    // writer.
+    int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EISDIR;
+        return 0;
+    }
+    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, mode);
+    if (file == 0) close(fd);
+    return file;
 }
 
 int SeekFile(FILE* file, uint64_t offset) {
@@ -422,38 +437,103 @@ FILE* OpenNullDevice(void) {
     return fopen("/dev/null", "wb");
 }
 
+static int s_flushedFiles = 0;
+static int s_flushedFolders = 0;
+
 static int SyncPath(const char* path, int flags) {
     int fd = open(path, flags | O_CLOEXEC);
     if (fd < 0) return 0;
     int ok = fsync(fd) == 0;
     close(fd);
+    if (ok && (flags & O_DIRECTORY) != 0) {
+        ++s_flushedFolders;
+    } else if (ok) {
+        ++s_flushedFiles;
+    }
     return ok;
 }
 
-int ReplaceFileAtomically(const char* source, const char* target) {
-    // The replacement keeps the permissions of the file it replaces (an
-    // executable stays executable), as a rewrite in place would.
-    struct stat old;
-    if (lstat(target, &old) == 0 && S_ISREG(old.st_mode) &&
-        chmod(source, old.st_mode & 07777) != 0) {
-        return 0;
-    }
-    if (!SyncPath(source, O_RDONLY)) return 0;
-    if (rename(source, target) != 0) return 0;
-    // Make the new name itself durable; a failure here no longer undoes the
-    // replacement, which has already happened.
-    char folder[kPathRoom];
-    snprintf(folder, sizeof folder, "%s", target);
+void GetFlushCounts(int* files, int* folders) {
+    *files = s_flushedFiles;
+    *folders = s_flushedFolders;
+}
+
+int FlushFolder(const char* folder) {
+    return SyncPath(folder[0] != 0 ? folder : ".", O_RDONLY | O_DIRECTORY);
+}
+
+// The folder of `path` into folder (kPathRoom bytes): "." for a bare name.
+static void FolderOf(const char* path, char* folder) {
+    snprintf(folder, kPathRoom, "%s", path);
     char* slash = strrchr(folder, '/');
     if (slash == folder) {
         folder[1] = 0;
     } else if (slash != 0) {
         *slash = 0;
     } else {
-        snprintf(folder, sizeof folder, ".");
+        snprintf(folder, kPathRoom, ".");
     }
-    (void)SyncPath(folder, O_RDONLY | O_DIRECTORY);
+}
+
+int ResolveLink(const char* path, char* dest) {
+    struct stat st;
+    if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) {
+        if (strlen(path) >= kPathRoom) {
+            dest[0] = 0;
+            return 0;
+        }
+        snprintf(dest, kPathRoom, "%s", path);
+        return 1;
+    }
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) == 0 || strlen(resolved) >= kPathRoom) {
+        dest[0] = 0;
+        return 0;
+    }
+    snprintf(dest, kPathRoom, "%s", resolved);
     return 1;
+}
+
+// Swaps source in for the file target names (a link followed). The old file
+// is only unlinked by the rename: its other names, mode and owner stay.
+static int SwapIn(const char* source, const char* target, char* replaced) {
+    if (!ResolveLink(target, replaced)) return 0;
+    // The replacement keeps the permissions of the file it replaces (an
+    // executable stays executable), as a rewrite in place would.
+    struct stat old;
+    if (stat(replaced, &old) == 0 && S_ISREG(old.st_mode) &&
+        chmod(source, old.st_mode & 07777) != 0) {
+        return 0;
+    }
+    if (!SyncPath(source, O_RDONLY)) return 0;
+    return rename(source, replaced) == 0 ? 1 : 0;
+}
+
+int ReplaceFileFlushed(const char* source, const char* target) {
+    char replaced[kPathRoom];
+    return SwapIn(source, target, replaced);
+}
+
+int ReplaceFileAtomically(const char* source, const char* target) {
+    char replaced[kPathRoom];
+    if (!SwapIn(source, target, replaced)) return 0;
+    // Make the new name itself durable; a failure here no longer undoes the
+    // replacement, which has already happened.
+    char folder[kPathRoom];
+    FolderOf(replaced, folder);
+    (void)FlushFolder(folder);
+    return 1;
+}
+
+int MoveToNewName(const char* source, const char* target) {
+    if (renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return 1;
+    if (errno != EINVAL && errno != ENOSYS) return 0;
+    // A file system without the no-replace rename: a new link fails on an
+    // existing name just as well.
+    if (link(source, target) != 0) return 0;
+    if (unlink(source) == 0) return 1;
+    (void)unlink(target);  // back to the one name it had
+    return 0;
 }
 
 int IsLinkOrReparsePoint(const char* path) {

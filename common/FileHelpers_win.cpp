@@ -244,8 +244,14 @@ FILE* CreateNewFile(const char* path) {
 }
 
 FILE* OpenShared(const char* path, const char* mode) {
-    // The C library opens files shared for reading and writing.
-    return fopen(path, mode);
+    // The C library opens files shared for reading and writing. A device
+    // name such as NUL opens too, but holds no data.
+    FILE* file = fopen(path, mode);
+    if (file != 0 && GetFileType((HANDLE)_get_osfhandle(_fileno(file))) != FILE_TYPE_DISK) {
+        fclose(file);
+        return 0;
+    }
+    return file;
 }
 
 int SeekFile(FILE* file, uint64_t offset) {
@@ -286,8 +292,101 @@ FILE* OpenNullDevice(void) {
     return fopen("NUL", "wb");
 }
 
+static int s_flushedFiles = 0;
+static int s_flushedFolders = 0;
+
+void GetFlushCounts(int* files, int* folders) {
+    *files = s_flushedFiles;
+    *folders = s_flushedFolders;
+}
+
+// Writes the file's data and size to disk. A move with write-through does not
+// do that for a rename within a volume.
+static int FlushFile(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, 0, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, 0);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BOOL ok = FlushFileBuffers(file);
+    CloseHandle(file);
+    if (ok) ++s_flushedFiles;
+    return ok ? 1 : 0;
+}
+
+int FlushFolder(const char* folder) {
+    HANDLE handle = CreateFileA(folder[0] != 0 ? folder : ".", GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, 0);
+    if (handle == INVALID_HANDLE_VALUE) return 0;
+    BOOL ok = FlushFileBuffers(handle);
+    CloseHandle(handle);
+    if (ok) ++s_flushedFolders;
+    return ok ? 1 : 0;
+}
+
+typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
+
+int ResolveLink(const char* path, char* dest) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        if (CopyBounded(dest, kPathRoom, path)) return 1;
+        dest[0] = 0;
+        return 0;
+    }
+    // Links exist from the systems that have this function on.
+    FinalPathFunction finalPath = (FinalPathFunction)(void*)GetProcAddress(
+        GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA");
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, 0);
+    char resolved[2 * kPathRoom];
+    DWORD length = 0;
+    if (finalPath != 0 && file != INVALID_HANDLE_VALUE) {
+        length = finalPath(file, resolved, sizeof resolved, 0);
+    }
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    dest[0] = 0;
+    if (length == 0 || length >= sizeof resolved) return 0;
+    // \\?\C:\x is C:\x; \\?\UNC\srv\x is \\srv\x.
+    const char* plain = resolved;
+    if (strncmp(resolved, "\\\\?\\UNC\\", 8) == 0) {
+        plain = resolved + 6;
+        resolved[6] = '\\';
+    } else if (strncmp(resolved, "\\\\?\\", 4) == 0) {
+        plain = resolved + 4;
+    }
+    if (CopyBounded(dest, kPathRoom, plain)) return 1;
+    dest[0] = 0;
+    return 0;
+}
+
+int ReplaceFileFlushed(const char* source, const char* target) {
+    char replaced[kPathRoom];
+    if (!ResolveLink(target, replaced) || !FlushFile(source)) return 0;
+    // Windows refuses to replace a read-only file; the attribute goes only
+    // for the move, and comes back when the move fails.
+    DWORD old = GetFileAttributesA(replaced);
+    int cleared = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0 &&
+                  SetFileAttributesA(replaced, old & ~(DWORD)FILE_ATTRIBUTE_READONLY);
+    if (MoveFileExA(source, replaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
+    if (cleared) (void)SetFileAttributesA(replaced, old);
+    return 0;
+}
+
 int ReplaceFileAtomically(const char* source, const char* target) {
-    return MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 1 : 0;
+    char replaced[kPathRoom];
+    if (!ResolveLink(target, replaced) || !ReplaceFileFlushed(source, replaced)) return 0;
+    char folder[kPathRoom];
+    CopyBounded(folder, sizeof folder, replaced);
+    char* last = strrchr(folder, '\\');
+    if (last != 0) {
+        last[last == folder + 2 && folder[1] == ':' ? 1 : 0] = 0;  // "C:\\" keeps its root
+        (void)FlushFolder(folder);  // the move has happened; this only hastens it to disk
+    }
+    return 1;
+}
+
+int MoveToNewName(const char* source, const char* target) {
+    // Without the replace flag the move fails when target exists.
+    return MoveFileExA(source, target, 0) ? 1 : 0;
 }
 
 int IsLinkOrReparsePoint(const char* path) {

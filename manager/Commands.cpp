@@ -3,6 +3,7 @@
 #include "manager/App.h"
 
 #include <shellapi.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "common/FileHelpers.h"
@@ -145,12 +146,26 @@ static int NextSelected(int after) {
     return (int)SendMessageA(g_app.listView, LVM_GETNEXTITEM, (WPARAM)after, LVNI_SELECTED);
 }
 
+// Deletes every selected entry in one rewrite of the archive. A failure is
+// told by the operation itself; the archive is then as it was.
 static void DeleteSelected(void) {
-    char name[260];
-    for (int item = NextSelected(-1); item >= 0; item = NextSelected(item)) {
-        ItemName(item, name, sizeof name);
-        DeleteEntry(g_app.archivePath, name, g_app.entryCount, ManagerUi());
+    int count = SelectedCount();
+    char(*names)[260] = (char(*)[260])calloc((size_t)count, 260);
+    const char** pointers = (const char**)calloc((size_t)count, sizeof(const char*));
+    if (names == 0 || pointers == 0) {
+        MessageBoxA(g_app.mainWindow, "Not enough memory to delete the selected files.",
+                    "Quasp - Error", MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        int n = 0;
+        for (int item = NextSelected(-1); item >= 0 && n < count; item = NextSelected(item)) {
+            ItemName(item, names[n], sizeof names[n]);
+            pointers[n] = names[n];
+            ++n;
+        }
+        DeleteEntries(g_app.archivePath, pointers, n, g_app.entryCount, ManagerUi(), 0);
     }
+    free(names);
+    free(pointers);
 }
 
 static void CommandDelete(void) {

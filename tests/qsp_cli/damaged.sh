@@ -1,5 +1,6 @@
 # Archives that cannot be read exit 2; damaged data and cut archives exit 1;
-# a file that is not an archive is never written to.
+# a file that is not an archive is never written to; expanding a cut archive
+# exits 1.
 make_tree
 qsp a t.qsp tree >/dev/null
 rc qsp l missing.qsp
@@ -17,3 +18,9 @@ printf '\377\377' | dd of=bad.qsp bs=1 seek=$(( size - 15 )) conv=notrunc 2>/dev
 rc qsp t bad.qsp
 head -c $(( size - 6 )) t.qsp > cut.qsp
 rc qsp l cut.qsp
+# Expanding the cut archive keeps what came before the cut and says so; a
+# folder is no archive at all.
+rc qsp x cut.qsp cutout --flat
+ls cutout
+mkdir folder.qsp
+rc qsp x folder.qsp out

@@ -38,7 +38,9 @@ const char* ShowName(const char* name, char* text, size_t room) {
 FILE* OpenArchiveForReading(const char* path, uint32_t* size) {
     FILE* file = OpenArchive(path, "rb");
     if (file == nullptr) {
-        ReportError(path, "cannot open the archive");
+        FoundFile info;
+        int folder = GetFileInfo(path, &info) && (info.attributes & kAttrDirectory) != 0;
+        ReportError(path, folder ? "a folder, not an archive" : "cannot open the archive");
         return nullptr;
     }
     int64_t length = FileLength(file);

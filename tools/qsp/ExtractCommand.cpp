@@ -117,7 +117,8 @@ int ExtractCommand(const QspOptions& o) {
                ShowName(destArg, shown, sizeof shown));
     }
 
-    int status = terminal.skipped > 0 ? kExitSomeFailed : kExitOk;
+    // Skipped entries and damage that hid entries both mean files are missing.
+    int status = terminal.skipped > 0 || terminal.failed > 0 ? kExitSomeFailed : kExitOk;
     if (o.entry != nullptr && terminal.chosen == 0) {
         ReportError(o.entry, "no such entry");
         status = kExitSomeFailed;
