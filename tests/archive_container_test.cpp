@@ -194,6 +194,10 @@ TEST(ArchiveContainer, RecognisesArchivesByMagicOrEmptiness) {
         EXPECT_EQ(c.expected, IsArchiveFile(path.c_str())) << c.size << " bytes";
     }
     EXPECT_EQ(0, IsArchiveFile((scratch / "missing.qsp").c_str()));
+    // A folder or a device reads as nothing, but it is no empty archive.
+    scratch.Write("folder.qsp/inside.txt", "x");
+    EXPECT_EQ(0, IsArchiveFile((scratch / "folder.qsp").c_str()));
+    EXPECT_EQ(0, IsArchiveFile(kPathSeparator == '\\' ? "NUL" : "/dev/null"));
 }
 
 TEST(ArchiveContainer, AppendingKeepsEntriesAndReplacesTheTotal) {

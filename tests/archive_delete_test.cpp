@@ -4,6 +4,10 @@
 
 #include "archive_ops_support.h"
 
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
+
 using namespace ops_test;
 
 namespace {
@@ -86,7 +90,97 @@ TEST(ArchiveDelete, UnknownNameChangesNothing) {
     EXPECT_EQ(1, Delete(archive, "data\\zzz.txt", &ui));
     EXPECT_EQ(before, ReadAll(archive));
     EXPECT_EQ(4, ui.steps);
-    EXPECT_EQ(0, Delete(s / "missing.qsp", "x", &ui));
+    EXPECT_TRUE(ui.failed.empty());
+}
+
+// An archive that cannot be opened for writing is left as it is, and the
+// user hears of it.
+TEST(ArchiveDelete, ArchiveThatCannotBeOpenedIsReported) {
+    Scratch s;
+    s.Write("folder.qsp/inside.txt", "a folder, not an archive");
+    for (const std::string& path : {s / "missing.qsp", s / "folder.qsp"}) {
+        SCOPED_TRACE(path);
+        Recorder ui;
+        EXPECT_EQ(0, Delete(path, "x", &ui));
+        EXPECT_EQ(std::vector<std::string>{path}, ui.failed);
+        EXPECT_EQ(1, ui.ends);
+    }
+    EXPECT_EQ("a folder, not an archive", ReadAll(s / "folder.qsp/inside.txt"));
+}
+
+// Deleting several names in one call gives, byte for byte, what deleting them
+// one after another gives: each name takes the first entry of its name that
+// is left, so a name given twice takes two entries.
+TEST(ArchiveDelete, SeveralNamesInOnePassEqualOneByOne) {
+    const std::vector<Entry> entries = {
+        {"a.txt", "a1"},  {"d\\b.txt", std::string(40000, 'b')}, {"c.txt", "c"},
+        {"A.TXT", "a2"},  {"e.txt", "e"},  {"a.txt", "a3"},  {"f.txt", std::string(20000, 'f')},
+    };
+    struct Case {
+        const char* label;
+        std::vector<std::string> names;
+        std::vector<int> removed;
+    };
+    const Case cases[] = {
+        {"one", {"c.txt"}, {1}},
+        {"first and last", {"f.txt", "a.txt"}, {1, 1}},
+        {"duplicates", {"a.txt", "A.txt", "a.TXT", "a.txt"}, {1, 1, 1, 0}},
+        {"unknown among them", {"zz", "D\\B.TXT", "e.txt"}, {0, 1, 1}},
+        {"everything", {"f.txt", "e.txt", "d\\b.txt", "c.txt", "a.txt", "a.txt", "a.txt"},
+         {1, 1, 1, 1, 1, 1, 1}},
+        {"none", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Scratch s;
+        std::string single = s / "single.qsp";
+        std::string multi = s / "multi.qsp";
+        std::string before = MakeArchive(s, single, entries, 123456);
+        WriteAll(multi, before);
+        for (const std::string& name : c.names) {
+            Recorder ui;
+            ASSERT_EQ(1, Delete(single, name, &ui));
+        }
+        std::vector<const char*> names;
+        for (const std::string& name : c.names) names.push_back(name.c_str());
+        std::vector<int> removed(c.names.size() + 1, -1);
+        Recorder ui;
+        EXPECT_EQ(1, DeleteEntries(multi.c_str(), names.data(), (int)names.size(), 7, &ui.ui,
+                                   removed.data()));
+        removed.pop_back();
+        EXPECT_EQ(ReadAll(single), ReadAll(multi));
+        EXPECT_EQ(c.removed, removed);
+        EXPECT_EQ(1, ui.begins);
+        EXPECT_EQ(1, ui.ends);
+        EXPECT_EQ("Quasp", ui.statuses.back());
+        EXPECT_FALSE(Exists(s / "Quasp.~!~"));
+    }
+}
+
+// A failure at any write of a several-name delete leaves the archive byte for
+// byte as it was.
+TEST(ArchiveDelete, FailedWriteOfSeveralLeavesTheArchive) {
+    Scratch s;
+    std::string archive = s / "a.qsp";
+    std::string before = MakeArchive(s, archive, kEntries, 100000);
+    const char* names[] = {"data\\b.txt", "data\\a.txt", "data\\b.txt"};
+    int failures = 0;
+    for (int nth = 1; nth < 100; ++nth) {
+        SCOPED_TRACE(nth);
+        Recorder ui;
+        FailNthWrite(nth);
+        int result = DeleteEntries(archive.c_str(), names, 3, 4, &ui.ui, nullptr);
+        FailNthWrite(0);
+        if (result == 1) break;
+        ++failures;
+        EXPECT_EQ(-1, result);
+        ASSERT_EQ(before, ReadAll(archive));
+        EXPECT_EQ(std::vector<std::string>{archive}, ui.failed);
+        EXPECT_FALSE(Exists(s / "Quasp.~!~"));
+    }
+    EXPECT_GE(failures, 3);
+    EXPECT_EQ((std::vector<std::string>{"data\\c.txt"}), Names(ReadArchive(s, archive)));
+    EXPECT_EQ(100000u - 10 - 50000 - 8, TotalOf(ReadAll(archive)));
 }
 
 TEST(ArchiveDelete, DamagedDataIsRemovedAndCountsWhatDecoded) {
@@ -124,6 +218,26 @@ TEST(ArchiveDelete, StaleWorkingFileBesideTheArchiveIsReplaced) {
     EXPECT_FALSE(Exists(s / "Quasp.~!~"));
 #endif
 }
+
+#if !defined(_WIN32)
+// Through a link, the archive it names is rewritten (its working file beside
+// it) and the link stays a link.
+TEST(ArchiveDelete, ArchiveReachedThroughALink) {
+    Scratch s;
+    std::string real = s / "real/a.qsp";
+    MakeFolder(s / "real");
+    std::string before = MakeArchive(s, real, kEntries, 100000);
+    std::vector<Listed> listed = ReadArchive(s, real);
+    std::string alias = s / "alias.qsp";
+    ASSERT_EQ(0, symlink("real/a.qsp", alias.c_str()));
+    Recorder ui;
+    EXPECT_EQ(1, Delete(alias, "data\\c.txt", &ui));
+    EXPECT_TRUE(IsLinkOrReparsePoint(alias.c_str()));
+    EXPECT_EQ(Without(before, listed[2], 100000 - 5), ReadAll(real));
+    EXPECT_FALSE(Exists(s / "Quasp.~!~"));
+    EXPECT_FALSE(Exists(s / "real/Quasp.~!~"));
+}
+#endif
 
 TEST(ArchiveDelete, WorkingFileThatCannotBeMadeLeavesTheArchive) {
     Scratch s;

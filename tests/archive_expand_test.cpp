@@ -3,6 +3,14 @@
 // hostile archives that must not write outside the destination.
 #include <gtest/gtest.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
 #include "archive/SafeName.h"
 #include "archive_ops_support.h"
 
@@ -211,40 +219,139 @@ TEST(ArchiveExpand, ReadOnlyFileInTheWayIsReplaced) {
     }
 }
 
-TEST(ArchiveExpand, TemporaryNamesStartAtOneInEveryRunAndSkipTakenOnes) {
+// Each entry is decoded straight from the archive into a working file beside
+// its target: nothing goes through the temporary folder, and a name already
+// taken there (a stale file, a planted link) is passed over, never written.
+TEST(ArchiveExpand, WorkingFilesBesideTheTargetSkipTakenNames) {
     Scratch s;
     std::string archive = s / "a.qsp";
     MakeArchive(s, archive, {{"skip.dat", "x"}, {"x.txt", "new"}}, 0);
     s.Write("out/x.txt", "old");
     std::vector<std::string> seen;
     Recorder ui;
-    // The entry's temporary file exists while its question is open.
-    ui.onAsk = [&](const std::string&) { seen = List(s.temp(), "xpnd*.tmp"); };
-    for (int run = 0; run < 2; ++run) {
-        ExpandOptions options = Options(0);
-        options.usePattern = 1;
-        snprintf(options.pattern, sizeof options.pattern, "*.txt");
-        ui.answers = {kAnswerNo};
-        Expand(archive, s / "out", &options, &ui);
-        EXPECT_EQ(std::vector<std::string>{"xpnd0001.tmp"}, seen);
-    }
-    std::string stale = s.Write("temp/xpnd0001.tmp", "stale");
+    ui.onAsk = [&](const std::string&) { seen = List(s / "out", "xpnd*.tmp"); };
+    std::string stale = s.Write("out/xpnd0001.tmp", "stale");
     ExpandOptions options = Options(0);
     ui.answers = {kAnswerYes};
     EXPECT_EQ(2, Expand(archive, s / "out", &options, &ui));
-    EXPECT_EQ((std::vector<std::string>{"xpnd0001.tmp", "xpnd0003.tmp"}), seen);
+    EXPECT_EQ(std::vector<std::string>{"xpnd0001.tmp"}, seen);  // none of ours while asking
     EXPECT_EQ("stale", ReadAll(stale));
-    EXPECT_EQ(std::vector<std::string>{"xpnd0001.tmp"}, List(s.temp()));
     EXPECT_EQ("new", ReadAll(s / "out/x.txt"));
+    EXPECT_EQ((std::vector<std::string>{"skip.dat", "x.txt", "xpnd0001.tmp"}), List(s / "out"));
+    EXPECT_TRUE(List(s.temp()).empty());
 #if !defined(_WIN32)
-    // A link planted under a temporary name is passed over, never written
-    // through.
     std::string victim = s / "victim.txt";
-    ASSERT_EQ(0, symlink(victim.c_str(), (s.temp() + "/xpnd0002.tmp").c_str()));
+    ASSERT_EQ(0, symlink(victim.c_str(), (s / "out/xpnd0002.tmp").c_str()));
     ui.answers = {kAnswerYes, kAnswerYes};
     EXPECT_EQ(2, Expand(archive, s / "out", &options, &ui));
     EXPECT_FALSE(Exists(victim));
 #endif
+}
+
+// A new file has nothing to lose and is not flushed; a replaced one is
+// flushed before the swap, and each folder where that happened once.
+TEST(ArchiveExpand, OnlyReplacedFilesAreFlushed) {
+    Scratch s;
+    std::string archive = s / "a.qsp";
+    MakeArchive(s, archive,
+                {{"a\\1.txt", "one"}, {"a\\2.txt", "two"}, {"b\\3.txt", "three"},
+                 {"a\\4.txt", "four"}, {"5.txt", "five"}},
+                0);
+    ExpandOptions options = Options(1);
+    options.overwriteAll = 1;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        int files = 0, folders = 0, filesAfter = 0, foldersAfter = 0;
+        GetFlushCounts(&files, &folders);
+        Recorder ui;
+        EXPECT_EQ(5, Expand(archive, s / "out", &options, &ui));
+        GetFlushCounts(&filesAfter, &foldersAfter);
+        EXPECT_EQ(run == 0 ? 0 : 5, filesAfter - files);
+        EXPECT_EQ(run == 0 ? 0 : 3, foldersAfter - folders);  // out/a, out/b, out
+        EXPECT_EQ("four", ReadAll(s / "out/a/4.txt"));
+    }
+}
+
+// The walk stops where the archive is cut or damaged: what came before is
+// expanded and kept, and the damage is reported, never taken for the end.
+TEST(ArchiveExpand, DamageThatHidesEntriesIsReported) {
+    struct Case {
+        const char* label;
+        size_t cutTail;        // bytes taken off the end
+        bool longName;         // an entry with a name length of 300 in the middle
+        int expanded;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"sound", 0, false, 3, false},
+        {"total missing", 4, false, 3, true},
+        {"last entry cut", 6, false, 2, true},
+        {"name length 300", 0, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Scratch s;
+        std::string archive = s / "a.qsp";
+        std::string bytes = MakeArchive(s, archive, {{"a.txt", "first"}, {"b.txt", "second"},
+                                                     {"c.txt", "third"}}, 16);
+        std::vector<Listed> listed = ReadArchive(s, archive);
+        if (c.longName) {
+            std::string bad = BE32(kAttrArchive) + BE32(0) + BE32(0) + BE32(300) +
+                              std::string(300, 'n') + BE32(0);
+            bytes.insert(listed[1].entryOffset, bad);
+        }
+        bytes.resize(bytes.size() - c.cutTail);
+        WriteAll(archive, bytes);
+        ExpandOptions options = Options(0);
+        Recorder ui;
+        EXPECT_EQ(c.expanded, Expand(archive, s / "out", &options, &ui));
+        EXPECT_EQ((size_t)c.expanded, List(s / "out").size());
+        EXPECT_EQ(c.reported ? std::vector<std::string>{archive} : std::vector<std::string>{},
+                  ui.failed);
+        EXPECT_EQ(1, ui.ends);
+    }
+    // An empty file is an empty archive.
+    Scratch s;
+    std::string empty = s.Write("empty.qsp", "");
+    ExpandOptions options = Options(0);
+    Recorder ui;
+    EXPECT_EQ(0, Expand(empty, s / "out", &options, &ui));
+    EXPECT_TRUE(ui.failed.empty());
+}
+
+// Replacing swaps names only: the file that stood there, reached through
+// another hard link, keeps its data and its attributes.
+TEST(ArchiveExpand, ReplacingLeavesTheOldFileAlone) {
+    Scratch s;
+    std::string archive = s / "a.qsp";
+    MakeArchive(s, archive, {{"t.txt", "new", kAttrArchive, kTime1}}, 0);
+    std::string target = s.Write("out/t.txt", "old");
+    std::string other = s / "other.txt";
+#if defined(_WIN32)
+    ASSERT_TRUE(CreateHardLinkA(other.c_str(), target.c_str(), nullptr));
+    // Windows must clear read-only to replace a file; hidden it need not.
+    ASSERT_EQ(1, SetAttributes(target.c_str(), kAttrArchive | kAttrHidden));
+#else
+    ASSERT_EQ(0, link(target.c_str(), other.c_str()));
+    ASSERT_EQ(0, chmod(target.c_str(), 0444));
+#endif
+    FoundFile before;
+    ASSERT_TRUE(GetFileInfo(other.c_str(), &before));
+    ExpandOptions options = Options(0);
+    Recorder ui;
+    ui.answers = {kAnswerYes};
+    EXPECT_EQ(1, Expand(archive, s / "out", &options, &ui));
+    EXPECT_EQ("new", ReadAll(target));
+    EXPECT_EQ("old", ReadAll(other));
+    FoundFile after;
+    ASSERT_TRUE(GetFileInfo(other.c_str(), &after));
+    EXPECT_EQ(before.attributes, after.attributes);
+#if !defined(_WIN32)
+    struct stat st;
+    ASSERT_EQ(0, stat(other.c_str(), &st));
+    EXPECT_EQ(0444u, st.st_mode & 07777u);
+#endif
+    SetAttributes(other.c_str(), kAttrArchive);
 }
 
 TEST(ArchiveExpand, FolderInTheWayIsLeftAlone) {
@@ -375,6 +482,56 @@ TEST(ArchiveExpand, ReplacedFileKeepsItsPermissions) {
     struct stat st;
     ASSERT_EQ(0, stat(target.c_str(), &st));
     EXPECT_EQ(0750u, st.st_mode & 07777u);
+}
+
+// Folders on the way keep their permissions: a read-only folder is not made
+// writable (as root the file still lands in it; otherwise it is skipped).
+TEST(ArchiveExpand, ReadOnlyFoldersOnThePathStayReadOnly) {
+    Scratch s;
+    std::string archive = s / "a.qsp";
+    MakeArchive(s, archive, {{"ro\\a.txt", "a"}, {"ro\\sub\\b.txt", "b"}}, 0);
+    std::string dest = s / "out";
+    MakeFolder(dest + "/ro/sub");
+    ASSERT_EQ(0, chmod((dest + "/ro/sub").c_str(), 0555));
+    ASSERT_EQ(0, chmod((dest + "/ro").c_str(), 0555));
+    ASSERT_EQ(0, chmod(dest.c_str(), 0555));
+    ExpandOptions options = Options(1);
+    Recorder ui;
+    Expand(archive, dest, &options, &ui);
+    for (const char* folder : {"", "/ro", "/ro/sub"}) {
+        struct stat st;
+        ASSERT_EQ(0, stat((dest + folder).c_str(), &st));
+        EXPECT_EQ(0555u, st.st_mode & 07777u) << folder;
+        chmod((dest + folder).c_str(), 0755);
+    }
+}
+
+// A write that fails while an existing file is being replaced (here: a file
+// size limit the working file runs into) keeps that file whole and leaves no
+// working file.
+TEST(ArchiveExpand, FailedWriteKeepsTheFileItWasToReplace) {
+    Scratch s;
+    std::string archive = s / "a.qsp";
+    std::string data = std::string(40000, 'n') + "end";
+    MakeArchive(s, archive, {{"x.bin", data}}, 0);
+    std::string target = s.Write("out/x.bin", "old");
+    ExpandOptions options = Options(0);
+    options.overwriteAll = 1;
+    Recorder ui;
+    struct rlimit before;
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+    struct rlimit limited = before;
+    limited.rlim_cur = 20000;
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
+    int expanded = Expand(archive, s / "out", &options, &ui);
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(0, expanded);
+    EXPECT_EQ("old", ReadAll(target));
+    EXPECT_EQ(std::vector<std::string>{"x.bin"}, List(s / "out"));
+    EXPECT_EQ(std::vector<std::string>{"x.bin"}, ui.skipped);
+    EXPECT_EQ(1, Expand(archive, s / "out", &options, &ui));
+    EXPECT_EQ(data, ReadAll(target));
 }
 
 TEST(ArchiveExpand, LinksInTheTargetPathAreNotFollowed) {

@@ -116,17 +116,21 @@ TEST(FileHelpers, CreateDirectoryPathRoots) {
     }
 }
 
-TEST(FileHelpers, CreateDirectoryPathMakesExistingFoldersPlain) {
+// Windows makes existing folders plain folders again; on POSIX a folder's
+// permissions are its owner's, and a read-only one stays read-only.
+TEST(FileHelpers, CreateDirectoryPathAndExistingFolders) {
     ScratchFolder scratch;
     std::string parent = scratch / "locked";
     char path[kPathRoom];
     snprintf(path, sizeof path, "%s", (scratch / "locked/inner").c_str());
     ASSERT_EQ(1, CreateDirectoryPath(path));
     ASSERT_EQ(1, SetAttributes(parent.c_str(), kAttrDirectory | kAttrReadOnly | kAttrHidden));
+    uint32_t before = AttributesOf(parent);
     snprintf(path, sizeof path, "%s", (scratch / "locked/inner/new").c_str());
     EXPECT_EQ(1, CreateDirectoryPath(path));
-    EXPECT_EQ((uint32_t)kAttrDirectory, AttributesOf(parent));
+    EXPECT_EQ(OnWindows() ? (uint32_t)kAttrDirectory : before, AttributesOf(parent));
     EXPECT_NE(0u, IsDirectoryAttributes(AttributesOf(path)));
+    SetAttributes(parent.c_str(), kAttrDirectory);
 }
 
 TEST(FileHelpers, PathExistsWithAndWithoutWildcards) {
@@ -224,13 +228,64 @@ TEST(FileHelpers, ReplaceFileAtomicallyAndDelete) {
     ScratchFolder scratch;
     std::string source = scratch.Write("a.~!~", "new");
     std::string target = scratch.Write("a.qsp", "old");
+    int files = 0, folders = 0, filesAfter = 0, foldersAfter = 0;
+    GetFlushCounts(&files, &folders);
     EXPECT_EQ(1, ReplaceFileAtomically(source.c_str(), target.c_str()));
+    // The new file reaches the disk before it takes the old one's place,
+    // then the folder that holds the new name.
+    GetFlushCounts(&filesAfter, &foldersAfter);
+    EXPECT_EQ(files + 1, filesAfter);
+    EXPECT_EQ(folders + 1, foldersAfter);
     EXPECT_EQ("new", ScratchFolder::Read(target));
     EXPECT_EQ(0, PathExists(source.c_str()));
     EXPECT_EQ(0, ReplaceFileAtomically(source.c_str(), target.c_str()));
     EXPECT_EQ("new", ScratchFolder::Read(target));
+
+    // A read-only file is replaced too; the new file is not read-only.
+    source = scratch.Write("b.~!~", "newer");
+    ASSERT_EQ(1, SetAttributes(target.c_str(), kAttrArchive | kAttrReadOnly));
+    EXPECT_EQ(1, ReplaceFileFlushed(source.c_str(), target.c_str()));
+    EXPECT_EQ("newer", ScratchFolder::Read(target));
+    EXPECT_EQ(1, FlushFolder(scratch.path().c_str()));
+    SetAttributes(target.c_str(), kAttrArchive);
     EXPECT_EQ(1, DeletePath(target.c_str()));
     EXPECT_EQ(0, DeletePath(target.c_str()));
+}
+
+TEST(FileHelpers, MoveToNewNameNeverReplaces) {
+    ScratchFolder scratch;
+    std::string source = scratch.Write("w.tmp", "new");
+    std::string target = scratch.Write("t.txt", "old");
+    int files = 0, folders = 0, filesAfter = 0, foldersAfter = 0;
+    GetFlushCounts(&files, &folders);
+    EXPECT_EQ(0, MoveToNewName(source.c_str(), target.c_str()));
+    EXPECT_EQ("old", ScratchFolder::Read(target));
+    EXPECT_EQ("new", ScratchFolder::Read(source));
+    std::string fresh = scratch / "fresh.txt";
+    EXPECT_EQ(1, MoveToNewName(source.c_str(), fresh.c_str()));
+    EXPECT_EQ("new", ScratchFolder::Read(fresh));
+    EXPECT_EQ(0, PathExists(source.c_str()));
+    // Nothing was there to lose: nothing is flushed.
+    GetFlushCounts(&filesAfter, &foldersAfter);
+    EXPECT_EQ(files, filesAfter);
+    EXPECT_EQ(folders, foldersAfter);
+}
+
+TEST(FileHelpers, OpenSharedOpensFilesOnly) {
+    ScratchFolder scratch;
+    std::string file = scratch.Write("f.bin", "data");
+    std::string folder = scratch / "sub";
+    scratch.Write("sub/inside.txt", "x");
+    FILE* opened = OpenShared(file.c_str(), "rb");
+    ASSERT_NE(nullptr, opened);
+    fclose(opened);
+    opened = OpenShared(file.c_str(), "r+b");
+    ASSERT_NE(nullptr, opened);
+    fclose(opened);
+    EXPECT_EQ(nullptr, OpenShared(folder.c_str(), "rb"));
+    EXPECT_EQ(nullptr, OpenShared(folder.c_str(), "r+b"));
+    EXPECT_EQ(nullptr, OpenShared((scratch / "missing").c_str(), "rb"));
+    EXPECT_EQ(nullptr, OpenShared(OnWindows() ? "NUL" : "/dev/null", "rb"));
 }
 
 TEST(FileHelpers, TempFolderAndLengths) {
@@ -287,3 +342,50 @@ TEST(FileHelpers, FullPathResolvesDotsByText) {
 }
 
 }  // namespace
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+
+namespace {
+
+unsigned ModeOf(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? (unsigned)(st.st_mode & 07777) : 0u;
+}
+
+// Replacing swaps a name: the file it named keeps its other names, its data
+// and its mode; a link as target stays a link, and the file it names is
+// replaced.
+TEST(FileHelpers, ReplaceLeavesTheOldFileAndFollowsLinks) {
+    ScratchFolder scratch;
+    std::string target = scratch.Write("t.bin", "old");
+    std::string other = scratch / "other.bin";
+    ASSERT_EQ(0, link(target.c_str(), other.c_str()));
+    ASSERT_EQ(0, chmod(target.c_str(), 0444));
+    std::string source = scratch.Write("w.tmp", "new");
+    EXPECT_EQ(1, ReplaceFileAtomically(source.c_str(), target.c_str()));
+    EXPECT_EQ("new", ScratchFolder::Read(target));
+    EXPECT_EQ("old", ScratchFolder::Read(other));
+    EXPECT_EQ(0444u, ModeOf(other));
+    EXPECT_EQ(0444u, ModeOf(target));  // the new file takes the old one's mode
+
+    std::string real = scratch.Write("real/a.qsp", "archive");
+    std::string alias = scratch / "alias.qsp";
+    ASSERT_EQ(0, symlink("real/a.qsp", alias.c_str()));
+    char resolved[kPathRoom];
+    ASSERT_EQ(1, ResolveLink(alias.c_str(), resolved));
+    EXPECT_EQ(real, resolved);
+    ASSERT_EQ(1, ResolveLink(real.c_str(), resolved));
+    EXPECT_EQ(real, resolved);
+    source = scratch.Write("real/w.tmp", "rewritten");
+    EXPECT_EQ(1, ReplaceFileAtomically(source.c_str(), alias.c_str()));
+    EXPECT_NE(0u, IsLinkOrReparsePoint(alias.c_str()));
+    EXPECT_EQ("rewritten", ScratchFolder::Read(real));
+    std::string dangling = scratch / "dangling.qsp";
+    ASSERT_EQ(0, symlink("nowhere.qsp", dangling.c_str()));
+    EXPECT_EQ(0, ResolveLink(dangling.c_str(), resolved));
+    chmod(target.c_str(), 0644);
+}
+
+}  // namespace
+#endif
