@@ -238,4 +238,26 @@ TEST_F(QuaspExpand, OpenShowsTheEntryAndRemovesItAfterwards) {
     EXPECT_EQ(0, quasp::Close(app));
 }
 
+// A cut archive: what comes before the cut is expanded and stays, and the
+// user is told that the rest was lost to the damage.
+TEST_F(QuaspExpand, CutArchiveSaysSoAndKeepsWhatItExpanded) {
+    std::string bytes = quasp::ArchiveBytes({{"first.txt", "one", 0x20, kWhen},
+                                              {"second.txt", "two, cut", 0x20, kWhen}});
+    ASSERT_TRUE(gui::WriteFile(archive, bytes.substr(0, bytes.size() - 6)));
+    quasp::App app = quasp::Start(archive);
+    quasp::Guard guard{app};
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 1; }));
+    std::string dest = folder + "\\out";
+    StartExpand(app, dest, "*.*", false);
+    HWND box = gui::WaitMessageBox("Quasp - Error");
+    ASSERT_TRUE(box);
+    EXPECT_NE(std::string::npos, gui::MessageText(box).find("damaged or cut short"));
+    EXPECT_NE(std::string::npos, gui::MessageText(box).find(archive));
+    gui::Answer(box, IDOK);
+    ASSERT_TRUE(gui::WaitGone(box));
+    EXPECT_EQ("one", gui::ReadFile(dest + "\\first.txt"));
+    EXPECT_FALSE(gui::FileExists(dest + "\\second.txt"));
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
 }  // namespace

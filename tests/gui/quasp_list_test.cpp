@@ -216,4 +216,39 @@ TEST_F(QuaspList, DeletesOneAndSeveralSelectedEntries) {
     EXPECT_EQ(0, quasp::Close(app));
 }
 
+// A delete that cannot write the archive says so, once for all the selected
+// entries, and the archive stays as it was.
+TEST_F(QuaspList, DeleteThatCannotWriteTheArchiveSaysSo) {
+    std::vector<Entry> all = {
+        {"one.txt", "first", 0x20, quasp::LocalTime(2001, 1, 1, 1, 0)},
+        {"two.txt", "second", 0x20, quasp::LocalTime(2001, 1, 2, 1, 0)},
+    };
+    std::string bytes = quasp::ArchiveBytes(all);
+    ASSERT_TRUE(gui::WriteFile(archive, bytes));
+    // Another program holds the archive and lets others only read it.
+    HANDLE holder = CreateFileA(archive.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    quasp::App app = quasp::Start(archive);
+    quasp::Guard guard{app};
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 2; }));
+
+    quasp::SelectOnly(app.list, {0, 1});
+    gui::Command(app.window, 40008);
+    HWND box = gui::WaitMessageBox("Delete?");
+    ASSERT_TRUE(box);
+    gui::Answer(box, IDYES);
+    ASSERT_TRUE(gui::WaitGone(box));
+    box = gui::WaitMessageBox("Quasp - Error");
+    ASSERT_TRUE(box);
+    EXPECT_EQ("the archive cannot be opened\n" + archive, gui::MessageText(box));
+    gui::Answer(box, IDOK);
+    ASSERT_TRUE(gui::WaitGone(box));
+    EXPECT_FALSE(gui::WaitMessageBox("Quasp - Error", 500));
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 2; }));
+    EXPECT_EQ(bytes, gui::ReadFile(archive));
+    CloseHandle(holder);
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
 }  // namespace

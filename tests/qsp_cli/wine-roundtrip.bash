@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows qsp.exe under Wine: pack a tree, list it, test it, expand it,
-# delete an entry, and check files, exit codes and the listing's names; the
-# option parser, binary standard input and output, and the same-file check
-# of the Windows build.
+# delete an entry, expand a cut archive, and check files, exit codes and the
+# listing's names; the option parser, binary standard input and output, and
+# the same-file check of the Windows build.
 #   wine-roundtrip.bash QSP_EXE
 set -u
 exe=$1
@@ -50,5 +50,10 @@ w compress -f same.txt ./SAME.TXT > /dev/null; check "same file by another spell
 cmp -s tree/a.txt same.txt; check "same file intact" 0 $?
 w compress same.txt same.klzc > /dev/null; check "compress exit" 0 $?
 w compress same.txt same.klzc > /dev/null; check "existing output refused" 2 $?
+# A cut archive expands what comes before the cut and exits 1, saying why.
+size=$(stat -c %s t.qsp)
+head -c $((size - 6)) t.qsp > cut.qsp
+w x cut.qsp cutout > /dev/null; check "cut archive expand exit" 1 $?
+check "cut archive reported" 1 "$(grep -c 'cut.qsp: the archive is damaged or cut short' stderr.txt)"
 if [ $failures -ne 0 ]; then echo "-- stderr:"; cat stderr.txt; exit 1; fi
 echo "qsp.exe round trip ok"
