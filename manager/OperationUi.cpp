@@ -4,7 +4,18 @@
 // into "Yes to &All".
 #include "manager/App.h"
 
+// Moving the bar repaints it at once, and thousands of small moves cost more
+// than the work they show: the bar follows the count at most every 50 ms,
+// and catches up at the last step.
+enum { kRepaintMs = 50 };
+static int s_range;
+static int s_done;
+static DWORD s_paintedAt;
+
 static void Begin(void*, int range) {
+    s_range = range;
+    s_done = 0;
+    s_paintedAt = GetTickCount();
     if (g_app.progress != 0) DestroyWindow(g_app.progress);
     g_app.progress = CreateWindowExA(0, PROGRESS_CLASSA, "", WS_CHILD | WS_VISIBLE, 202, 2, 240,
                                      18, g_app.statusBar, 0, g_app.instance, 0);
@@ -17,12 +28,20 @@ static void Begin(void*, int range) {
 }
 
 static void Step(void*) {
-    if (g_app.progress != 0) SendMessageA(g_app.progress, PBM_STEPIT, 0, 0);
+    ++s_done;
+    DWORD now = GetTickCount();
+    if (g_app.progress == 0 || (s_done < s_range && now - s_paintedAt < kRepaintMs)) return;
+    SendMessageA(g_app.progress, PBM_SETPOS, (WPARAM)s_done, 0);
+    s_paintedAt = now;
 }
 
+// The text is always the latest; it is painted with the same restraint.
 static void Status(void*, const char* text) {
     SetStatusText(0, text);
+    DWORD now = GetTickCount();
+    if (g_app.progress != 0 && now - s_paintedAt < kRepaintMs) return;
     UpdateWindow(g_app.statusBar);
+    s_paintedAt = now;
 }
 
 // The progress bar goes; the command that started the operation ends the
