@@ -93,8 +93,9 @@ FILE* OpenShared(const char* path, const char* mode);
 // permissions. Returns 1, or 0 with both files left as they were.
 int ReplaceFileAtomically(const char* source, const char* target);
 
-// ReplaceFileAtomically without flushing the folder, for an operation that
-// replaces many files and flushes each of their folders once with
+// ReplaceFileAtomically without flushing the folder and without following a
+// link (the name target itself is replaced), for an operation that replaces
+// many files it has checked and flushes each of their folders once with
 // FlushFolder at its end.
 int ReplaceFileFlushed(const char* source, const char* target);
 

@@ -494,29 +494,23 @@ int ResolveLink(const char* path, char* dest) {
     return 1;
 }
 
-// Swaps source in for the file target names (a link followed). The old file
-// is only unlinked by the rename: its other names, mode and owner stay.
-static int SwapIn(const char* source, const char* target, char* replaced) {
-    if (!ResolveLink(target, replaced)) return 0;
+// Swaps source in for the name target. The old file is only unlinked by the
+// rename: its other names, mode and owner stay.
+int ReplaceFileFlushed(const char* source, const char* target) {
     // The replacement keeps the permissions of the file it replaces (an
     // executable stays executable), as a rewrite in place would.
     struct stat old;
-    if (stat(replaced, &old) == 0 && S_ISREG(old.st_mode) &&
+    if (lstat(target, &old) == 0 && S_ISREG(old.st_mode) &&
         chmod(source, old.st_mode & 07777) != 0) {
         return 0;
     }
     if (!SyncPath(source, O_RDONLY)) return 0;
-    return rename(source, replaced) == 0 ? 1 : 0;
-}
-
-int ReplaceFileFlushed(const char* source, const char* target) {
-    char replaced[kPathRoom];
-    return SwapIn(source, target, replaced);
+    return rename(source, target) == 0 ? 1 : 0;
 }
 
 int ReplaceFileAtomically(const char* source, const char* target) {
     char replaced[kPathRoom];
-    if (!SwapIn(source, target, replaced)) return 0;
+    if (!ResolveLink(target, replaced) || !ReplaceFileFlushed(source, replaced)) return 0;
     // Make the new name itself durable; a failure here no longer undoes the
     // replacement, which has already happened.
     char folder[kPathRoom];

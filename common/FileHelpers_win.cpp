@@ -325,25 +325,19 @@ int FlushFolder(const char* folder) {
 
 typedef DWORD(WINAPI* FinalPathFunction)(HANDLE, LPSTR, DWORD, DWORD);
 
-int ResolveLink(const char* path, char* dest) {
-    DWORD attributes = GetFileAttributesA(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        if (CopyBounded(dest, kPathRoom, path)) return 1;
-        dest[0] = 0;
-        return 0;
-    }
-    // Links exist from the systems that have this function on.
+// The path the system itself has for the file `path` opens, links and
+// junctions followed, into dest (room bytes). Returns 1, or 0 when the file
+// cannot be opened or the system cannot say (before Vista).
+static int FinalPath(const char* path, char* dest, size_t room) {
     FinalPathFunction finalPath = (FinalPathFunction)(void*)GetProcAddress(
         GetModuleHandleA("kernel32.dll"), "GetFinalPathNameByHandleA");
+    if (finalPath == 0) return 0;
     HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, 0);
+    if (file == INVALID_HANDLE_VALUE) return 0;
     char resolved[2 * kPathRoom];
-    DWORD length = 0;
-    if (finalPath != 0 && file != INVALID_HANDLE_VALUE) {
-        length = finalPath(file, resolved, sizeof resolved, 0);
-    }
-    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    dest[0] = 0;
+    DWORD length = finalPath(file, resolved, sizeof resolved, 0);
+    CloseHandle(file);
     if (length == 0 || length >= sizeof resolved) return 0;
     // \\?\C:\x is C:\x; \\?\UNC\srv\x is \\srv\x.
     const char* plain = resolved;
@@ -353,21 +347,26 @@ int ResolveLink(const char* path, char* dest) {
     } else if (strncmp(resolved, "\\\\?\\", 4) == 0) {
         plain = resolved + 4;
     }
-    if (CopyBounded(dest, kPathRoom, plain)) return 1;
+    return CopyBounded(dest, room, plain);
+}
+
+int ResolveLink(const char* path, char* dest) {
+    // A path that does not name a file yet (or on a system that cannot
+    // tell) is taken as it is.
+    if (FinalPath(path, dest, kPathRoom) || CopyBounded(dest, kPathRoom, path)) return 1;
     dest[0] = 0;
     return 0;
 }
 
 int ReplaceFileFlushed(const char* source, const char* target) {
-    char replaced[kPathRoom];
-    if (!ResolveLink(target, replaced) || !FlushFile(source)) return 0;
+    if (!FlushFile(source)) return 0;
     // Windows refuses to replace a read-only file; the attribute goes only
     // for the move, and comes back when the move fails.
-    DWORD old = GetFileAttributesA(replaced);
+    DWORD old = GetFileAttributesA(target);
     int cleared = old != INVALID_FILE_ATTRIBUTES && (old & FILE_ATTRIBUTE_READONLY) != 0 &&
-                  SetFileAttributesA(replaced, old & ~(DWORD)FILE_ATTRIBUTE_READONLY);
-    if (MoveFileExA(source, replaced, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
-    if (cleared) (void)SetFileAttributesA(replaced, old);
+                  SetFileAttributesA(target, old & ~(DWORD)FILE_ATTRIBUTE_READONLY);
+    if (MoveFileExA(source, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
+    if (cleared) (void)SetFileAttributesA(target, old);
     return 0;
 }
 

@@ -355,7 +355,7 @@ unsigned ModeOf(const std::string& path) {
 
 // Replacing swaps a name: the file it named keeps its other names, its data
 // and its mode; a link as target stays a link, and the file it names is
-// replaced.
+// replaced (ReplaceFileFlushed replaces the link itself).
 TEST(FileHelpers, ReplaceLeavesTheOldFileAndFollowsLinks) {
     ScratchFolder scratch;
     std::string target = scratch.Write("t.bin", "old");
@@ -381,6 +381,15 @@ TEST(FileHelpers, ReplaceLeavesTheOldFileAndFollowsLinks) {
     EXPECT_EQ(1, ReplaceFileAtomically(source.c_str(), alias.c_str()));
     EXPECT_NE(0u, IsLinkOrReparsePoint(alias.c_str()));
     EXPECT_EQ("rewritten", ScratchFolder::Read(real));
+    // Without following: the link itself is what is replaced.
+    std::string victim = scratch.Write("victim.txt", "precious");
+    std::string named = scratch / "named.txt";
+    ASSERT_EQ(0, symlink("victim.txt", named.c_str()));
+    source = scratch.Write("w2.tmp", "plain");
+    EXPECT_EQ(1, ReplaceFileFlushed(source.c_str(), named.c_str()));
+    EXPECT_EQ(0u, IsLinkOrReparsePoint(named.c_str()));
+    EXPECT_EQ("plain", ScratchFolder::Read(named));
+    EXPECT_EQ("precious", ScratchFolder::Read(victim));
     std::string dangling = scratch / "dangling.qsp";
     ASSERT_EQ(0, symlink("nowhere.qsp", dangling.c_str()));
     EXPECT_EQ(0, ResolveLink(dangling.c_str(), resolved));

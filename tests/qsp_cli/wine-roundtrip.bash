@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows qsp.exe under Wine: pack a tree, list it, test it, expand it,
-# delete an entry, expand a cut archive, and check files, exit codes and the
-# listing's names; the option parser, binary standard input and output, and
-# the same-file check of the Windows build.
+# delete an entry (also through a link), expand a cut archive, and check
+# files, exit codes and the listing's names; the option parser, binary
+# standard input and output, and the same-file check of the Windows build.
 #   wine-roundtrip.bash QSP_EXE
 set -u
 exe=$1
@@ -35,6 +35,11 @@ check "expanded time" "2020-01-02 03:04:05" "$(date -u -r "$root/a.txt" '+%F %T'
 w x t.qsp out -n > /dev/null; check "expand again with -n exit" 0 $?
 w d t.qsp 'tree\sub\c.txt' > /dev/null; check "delete exit" 0 $?
 check "entries after delete" 5 "$(w l t.qsp | grep -c '  ---A ')"
+# Through a link, the archive it names is rewritten and the link stays.
+mkdir real && cp t.qsp real/linked.qsp && ln -s real/linked.qsp alias.qsp
+w d alias.qsp 'tree\a.txt' > /dev/null; check "delete through a link exit" 0 $?
+check "link kept" yes "$([ -L alias.qsp ] && echo yes)"
+check "entries in the linked archive" 4 "$(w l real/linked.qsp | grep -c '  ---A ')"
 w l missing.qsp > /dev/null; check "missing archive exit" 2 $?
 w a abs.qsp "Z:$scratch/tree/a.txt" > /dev/null; check "absolute path exit" 0 $?
 check "absolute path: no drive" "${base}\\a.txt" "$(w l abs.qsp | sed -n '2s/^.*  //p')"
