@@ -37,10 +37,13 @@ static uint32_t MeasureStream(FILE* in, uint32_t limit) {
     return decoded;
 }
 
-// One entry to leave out of the new archive: [begin, end) of the old one.
+// One entry to leave out of the new archive: [begin, end) of the old one,
+// and where its data lies, to measure what it decodes to.
 struct Cut {
     uint32_t begin;
     uint32_t end;
+    uint32_t dataOffset;
+    uint32_t dataLength;
 };
 
 // Builds the archive without the cuts (in file order) into a new file at
@@ -86,9 +89,7 @@ struct Search {
     size_t* lengths;
     int* taken;      // per name: 1 when it found its entry
     int count;
-    Cut* cuts;
-    uint32_t* dataOffsets;
-    uint32_t* dataLengths;
+    Cut* cuts;       // the entries found, in file order
     int found;
 };
 
@@ -117,8 +118,8 @@ static void FindEntries(FILE* archive, uint64_t size, Search* search, OperationU
         int n = search->found++;
         search->cuts[n].begin = entry.entryOffset;
         search->cuts[n].end = entry.dataOffset + entry.dataLength;
-        search->dataOffsets[n] = entry.dataOffset;
-        search->dataLengths[n] = entry.dataLength;
+        search->cuts[n].dataOffset = entry.dataOffset;
+        search->cuts[n].dataLength = entry.dataLength;
     }
 }
 
@@ -127,9 +128,8 @@ static uint32_t TotalWithout(FILE* archive, const Search* search) {
     uint32_t total = 0;
     (void)ReadArchiveTotal(archive, &total);  // none: counted from 0
     for (int i = 0; i < search->found; ++i) {
-        if (SeekFile(archive, search->dataOffsets[i])) {
-            total -= MeasureStream(archive, search->dataLengths[i]);
-        }
+        const Cut* cut = &search->cuts[i];
+        if (SeekFile(archive, cut->dataOffset)) total -= MeasureStream(archive, cut->dataLength);
     }
     return total;
 }
@@ -178,10 +178,7 @@ int DeleteEntries(const char* archivePath, const char* const* names, int count, 
     search.lengths = (size_t*)malloc(n * sizeof(size_t));
     search.taken = (int*)calloc(n, sizeof(int));
     search.cuts = (Cut*)malloc(n * sizeof(Cut));
-    search.dataOffsets = (uint32_t*)malloc(n * sizeof(uint32_t));
-    search.dataLengths = (uint32_t*)malloc(n * sizeof(uint32_t));
-    if (archive != 0 && (search.lengths == 0 || search.taken == 0 || search.cuts == 0 ||
-                         search.dataOffsets == 0 || search.dataLengths == 0)) {
+    if (archive != 0 && (search.lengths == 0 || search.taken == 0 || search.cuts == 0)) {
         fclose(archive);
         archive = 0;
         failure = "not enough memory; the archive was left as it was";
@@ -203,8 +200,6 @@ int DeleteEntries(const char* archivePath, const char* const* names, int count, 
     free(search.lengths);
     free(search.taken);
     free(search.cuts);
-    free(search.dataOffsets);
-    free(search.dataLengths);
     if (ui != 0) {
         if (ui->status != 0) ui->status(ui->context, "Quasp");
         if (ui->end != 0) ui->end(ui->context);
