@@ -15,12 +15,14 @@ namespace {
 
 void DeleteInFolder(const char* folder, const char* name) {
     char path[kTextRoom];
-    if (FormatText(path, sizeof path, "%s\\%s", folder, name) >= 0)
-        (void)DeleteFileA(path);  // missing or locked files are passed over
+    if (FormatText(path, sizeof path, "%s\\%s", folder, name) >= 0 && DeleteFileA(path))
+        LogLine("removed: %s", path);  // missing or locked files are passed over
 }
 
 void DeleteListedFiles(const char* folder, const char* iniPath) {
     uint32_t n = IniReadInt(iniPath, "NUMBER_OF_FILES", "files");
+    uint32_t listed = IniReadHighestIndex(iniPath, "FILES", "file");
+    if (listed < n) n = listed;
     for (uint32_t i = 1; i <= n && i != 0; i++) {
         char key[32];
         char name[kTextRoom];
@@ -42,19 +44,10 @@ void DeleteFirstGid(const char* folder) {
     DeleteInFolder(folder, found.cFileName);
 }
 
-bool WriteWhole(const char* path, const char* bytes, DWORD n, DWORD disposition) {
-    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, disposition,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    bool ok = WriteFile(file, bytes, n, &written, nullptr) && written == n;
-    CloseHandle(file);
-    return ok;
-}
-
 // Adds the folder's lines to an existing "delztksu.bat", keeping every line
-// already in it, or writes a fresh one when there is none. A file that is
-// there but cannot be read and rewritten is left as it is.
+// already in it, or writes a fresh one when there is none; either way the
+// new text is written beside and moved into place. A file that is there but
+// cannot be read is left as it is.
 void RecordFolder(const char* batchPath, const char* folder) {
     char* old = nullptr;
     char* updated = nullptr;
@@ -62,24 +55,23 @@ void RecordFolder(const char* batchPath, const char* folder) {
     HANDLE file = INVALID_HANDLE_VALUE;
     DWORD size = 0;
     DWORD got = 0;
-    DWORD written = 0;
     if (!PathExists(batchPath)) {
         char fresh[4 * kTextRoom];
         int n = BuildRemovalBatch(folder, fresh, sizeof fresh);
-        if (n > 0) WriteWhole(batchPath, fresh, (DWORD)n, CREATE_ALWAYS);
+        if (n > 0) WriteFileSafely(batchPath, fresh, (DWORD)n);
         return;
     }
-    file = CreateFileA(batchPath, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = CreateFileA(batchPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
     if (file == INVALID_HANDLE_VALUE) goto done;
     size = GetFileSize(file, nullptr);
     if (size == INVALID_FILE_SIZE) goto done;
     old = (char*)malloc((size_t)size + 1);
     if (old == nullptr || !ReadFile(file, old, size, &got, nullptr) || got != size) goto done;
+    CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
     updated = UpdateRemovalBatch(old, got, folder, &updatedLen);
-    if (updated == nullptr) goto done;
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    if (WriteFile(file, updated, (DWORD)updatedLen, &written, nullptr)) SetEndOfFile(file);
+    if (updated != nullptr) WriteFileSafely(batchPath, updated, (DWORD)updatedLen);
 done:
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     free(old);
@@ -110,6 +102,7 @@ void CleanUpSetupFolder() {
     RecordFolder(batchPath, folder);
     char start[4 * kTextRoom];
     int len = BuildStartBatch(temp, start, sizeof start);
-    if (len > 0) WriteWhole(startPath, start, (DWORD)len, CREATE_ALWAYS);
+    if (len > 0) WriteFileSafely(startPath, start, (DWORD)len);
+    LogLine("clean-up: %s, the rest at the next logon (%s)", folder, batchPath);
     RegWriteString("hkcu", "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", "", startPath);
 }

@@ -5,6 +5,8 @@
 #include <lzexpand.h>
 #include <shlobj.h>
 
+#include "stub/SafeLoad.h"
+
 #include "common/FileHelpers.h"
 #include "installer/SetupApp.h"
 #include "setup_res.h"
@@ -20,22 +22,45 @@ bool InstalledIsNewer(const char* source, const char* target) {
     return CompareFileTime(&t.ftLastWriteTime, &s.ftLastWriteTime) > 0;
 }
 
-// Expands or copies source into target. Returns 1 when the copy worked. An
-// empty file copies as 0 bytes and counts too: LZ errors are negative.
+// The LZ expansion service, loaded from the system folder when first used.
+struct LzFunctions {
+    INT(WINAPI* open)(LPSTR, LPOFSTRUCT, WORD);
+    LONG(WINAPI* copy)(INT, INT);
+    void(WINAPI* close)(INT);
+};
+
+bool LoadLz(LzFunctions* lz) {
+    lz->open = (INT(WINAPI*)(LPSTR, LPOFSTRUCT, WORD))(void*)SystemProc("lz32.dll", "LZOpenFileA");
+    lz->copy = (LONG(WINAPI*)(INT, INT))(void*)SystemProc("lz32.dll", "LZCopy");
+    lz->close = (void(WINAPI*)(INT))(void*)SystemProc("lz32.dll", "LZClose");
+    return lz->open != nullptr && lz->copy != nullptr && lz->close != nullptr;
+}
+
+// Expands or copies source into a new working file beside target, then
+// moves it over target: a file or link at the target is replaced, never
+// written through. Returns 1 when the copy worked. An empty file copies as
+// 0 bytes and counts too: LZ errors are negative.
 int LzCopyFile(const char* source, const char* target) {
+    LzFunctions lz;
+    char work[kTextRoom];
+    if (!LoadLz(&lz) || !CreateWorkingFile(target, work)) return 0;
     OFSTRUCT sourceInfo;
-    OFSTRUCT targetInfo;
+    OFSTRUCT workInfo;
     int copied = 0;
-    INT in = LZOpenFileA(const_cast<char*>(source), &sourceInfo, OF_READ | OF_SHARE_DENY_NONE);
+    INT in = lz.open(const_cast<char*>(source), &sourceInfo, OF_READ | OF_SHARE_DENY_NONE);
     INT out = -1;
     if (in < 0) goto done;
-    out = LZOpenFileA(const_cast<char*>(target), &targetInfo, OF_CREATE | OF_WRITE);
+    out = lz.open(work, &workInfo, OF_WRITE);
     if (out < 0) goto done;
-    copied = LZCopy(in, out) >= 0;
+    copied = lz.copy(in, out) >= 0;
 done:
-    if (out >= 0) LZClose(out);
-    if (in >= 0) LZClose(in);
-    return copied;
+    if (out >= 0) lz.close(out);
+    if (in >= 0) lz.close(in);
+    if (!copied) {
+        (void)DeleteFileA(work);
+        return 0;
+    }
+    return MoveIntoPlace(work, target) ? 1 : 0;
 }
 
 }  // namespace
@@ -60,6 +85,7 @@ int CopySetupFile(HWND dialog, uint32_t index) {
     // A missing entry is a missing file.
     if (sourceName[0] == '\0') {
         g_app.lastFileStatus = 2;
+        LogLine("missing: entry file%u", index);
         return 0;
     }
     // Names from the description stay inside their folders: a rooted or
@@ -68,21 +94,29 @@ int CopySetupFile(HWND dialog, uint32_t index) {
     if (!IsSafeRelativeName(sourceName) || !IsSafeRelativeName(targetName) || !sourceFits ||
         !targetFits) {
         g_app.lastFileStatus = 0;
+        LogLine("refused: entry %u names a file outside its folder", index);
         return 1;
     }
     if (!PathExists(source)) {
         g_app.lastFileStatus = 2;
+        LogLine("missing: %s", source);
         return 0;
     }
     if (InstalledIsNewer(source, target)) {
         g_app.lastFileStatus = 0;
+        LogLine("skipped: %s (the installed file is newer)", target);
         return 1;
     }
     g_app.lastFileStatus = 0;
     char status[3 * kTextRoom];
     FormatText(status, sizeof status, "Copying:  %s", target);
     SetDlgItemTextA(dialog, IDC_STATUS_LINE, status);
-    if (LzCopyFile(source, target)) g_app.copiedCount++;
+    if (LzCopyFile(source, target)) {
+        g_app.copiedCount++;
+        LogLine("copied: %s -> %s", source, target);
+    } else {
+        LogLine("not copied: %s -> %s", source, target);
+    }
     Sleep(10);
     return 1;
 }
@@ -95,10 +129,17 @@ bool ChooseFolder(HWND owner, char* result, const char* title) {
     info.lpszTitle = (title != nullptr && title[0] != '\0') ? title : "Select a folder:";
     info.ulFlags = BIF_RETURNONLYFSDIRS;
     result[0] = '\0';
-    LPITEMIDLIST chosen = SHBrowseForFolderA(&info);
+    typedef LPITEMIDLIST(WINAPI * Browse)(BROWSEINFOA*);
+    typedef BOOL(WINAPI * PathFromList)(LPCITEMIDLIST, char*);
+    typedef void(WINAPI * FreeMemory)(void*);
+    Browse browse = (Browse)(void*)SystemProc("shell32.dll", "SHBrowseForFolderA");
+    PathFromList pathFromList = (PathFromList)(void*)SystemProc("shell32.dll", "SHGetPathFromIDListA");
+    FreeMemory freeMemory = (FreeMemory)(void*)SystemProc("ole32.dll", "CoTaskMemFree");
+    if (browse == nullptr || pathFromList == nullptr) return false;
+    LPITEMIDLIST chosen = browse(&info);
     if (chosen != nullptr) {
-        if (!SHGetPathFromIDListA(chosen, result)) result[0] = '\0';
-        CoTaskMemFree(chosen);
+        if (!pathFromList(chosen, result)) result[0] = '\0';
+        if (freeMemory != nullptr) freeMemory(chosen);
     }
     return result[0] != '\0';
 }

@@ -30,13 +30,18 @@ void OnInitDialog(HWND dialog) {
     SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     ShowWindow(dialog, SW_SHOW);
     LoadLicenseText(dialog);
+    // The text opens at its top with nothing selected: the focus starts on
+    // OK, not in the text, which the dialog would otherwise select whole.
+    SendDlgItemMessageA(dialog, IDC_LICENSE_TEXT, EM_SETSEL, 0, 0);
+    SendDlgItemMessageA(dialog, IDC_LICENSE_TEXT, EM_SCROLLCARET, 0, 0);
+    SetFocus(GetDlgItem(dialog, IDOK));
 }
 
 INT_PTR CALLBACK LicenseProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
         OnInitDialog(dialog);
-        return TRUE;
+        return FALSE;  // the focus is set
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) EndDialog(dialog, 1);
         else if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 2);

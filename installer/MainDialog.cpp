@@ -7,7 +7,9 @@
 
 #include "common/FileHelpers.h"
 #include "installer/SetupApp.h"
+#include "installer/SetupIni.h"
 #include "setup_res.h"
+#include "stub/SafeLoad.h"
 
 namespace {
 
@@ -38,10 +40,11 @@ void OnInitDialog(HWND dialog) {
 }
 
 // Ends the dialog with `result`, in clean-up mode after the clean-up, and
-// ends the program.
-void Finish(HWND dialog, INT_PTR result, bool cleanUp) {
+// ends the program with the exit code of an unattended run.
+void Finish(HWND dialog, INT_PTR result, bool cleanUp, int exitCode) {
+    g_app.exitCode = exitCode;
     if (cleanUp && g_app.cleanUp) CleanUpSetupFolder();
-    EndDialog(dialog, result);
+    if (dialog != nullptr) EndDialog(dialog, result);
     PostQuitMessage(0);
 }
 
@@ -55,7 +58,8 @@ void OnCancel(HWND dialog) {
                            MB_YESNO | MB_ICONQUESTION) == IDNO) {
         return;
     }
-    Finish(dialog, 2, true);
+    LogLine("cancelled");
+    Finish(dialog, 2, true, kExitNothingDone);
 }
 
 void OnBrowse(HWND dialog) {
@@ -76,6 +80,7 @@ bool PrepareFolder(HWND dialog) {
                         MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
             return false;
         CreateDirectoryPath(g_app.location);
+        LogLine("folder created: %s", g_app.location);
     }
     DWORD attributes = GetFileAttributesA(g_app.location);
     if (attributes == INVALID_FILE_ATTRIBUTES || IsDirectoryAttributes(attributes) == 0) {
@@ -87,14 +92,27 @@ bool PrepareFolder(HWND dialog) {
     return true;
 }
 
+// The registry tool did not merge: the user is told, and the record says so.
+void ReportRegistryFailure(HWND owner) {
+    g_app.registryFailed = 1;
+    char text[3 * kTextRoom];
+    FormatText(text, sizeof text,
+               "The registry settings of %s could not be applied.\nThe files are installed, but "
+               "%s may not work as intended until they are.",
+               g_app.appName, g_app.appName);
+    ShowMessage(owner, text, kSetupError, MB_OK | MB_ICONWARNING);
+}
+
 void CompleteInstallation(HWND dialog) {
-    CoInitialize(nullptr);
+    typedef HRESULT(WINAPI * Initialize)(void*);
+    Initialize initialize = (Initialize)(void*)SystemProc("ole32.dll", "CoInitialize");
+    if (initialize != nullptr) initialize(nullptr);
     char folder[kTextRoom];
     GetShellFolder("Programs", folder);
     FormatText(g_app.programGroup, sizeof g_app.programGroup, "%s\\%s", folder, g_app.appName);
     (void)CreateDirectoryA(g_app.programGroup, nullptr);  // it may exist already
     GetShellFolder("Desktop", g_app.desktop);
-    CreateShortcuts(IsDlgButtonChecked(dialog, IDC_DESKTOP_ICONS) == BST_CHECKED);
+    CreateShortcuts(dialog != nullptr && IsDlgButtonChecked(dialog, IDC_DESKTOP_ICONS) == BST_CHECKED);
 
     char source[kTextRoom];
     char target[kTextRoom];
@@ -106,9 +124,22 @@ void CompleteInstallation(HWND dialog) {
     DWORD n = GetShortPathNameA(g_app.location, shortForm, sizeof shortForm);
     if (n > 0 && n < sizeof shortForm)
         FormatText(g_app.location, sizeof g_app.location, "%s", shortForm);
-    MergeRegistry(g_app.appName, g_app.location);
+    if (MergeRegistry(g_app.appName, g_app.location)) LogLine("registry: merged");
+    else ReportRegistryFailure(dialog);
+    WriteUninstallEntry();
     if (g_app.changeAutoexec != 0) OfferPathChange(dialog);
-    EndDialog(dialog, 1);
+    if (dialog != nullptr) EndDialog(dialog, 1);
+    bool restart = g_app.restart == 1 || g_app.changeAutoexec == 1;
+    g_app.exitCode = g_app.registryFailed ? kExitFailed
+                     : restart            ? kExitRestartNeeded
+                                          : kExitInstalled;
+    LogLine("installed: %s", g_app.longLocation);
+    if (g_app.switches.silent) {
+        // Nobody to ask: never restart; the exit code says one is needed.
+        if (g_app.cleanUp) CleanUpSetupFolder();
+        PostQuitMessage(0);
+        return;
+    }
 
     static char text[kCompletionRoom];
     FormatText(text, sizeof text,
@@ -116,7 +147,7 @@ void CompleteInstallation(HWND dialog) {
                "created \n\rin the %s program group.",
                g_app.appName, g_app.location, g_app.appName, g_app.appName);
     bool cleanedUp = false;
-    if (g_app.restart == 1 || g_app.changeAutoexec == 1) {
+    if (restart) {
         size_t len = 0;
         while (text[len] != '\0') len++;
         FormatText(text + len, sizeof text - len, "%s",
@@ -137,26 +168,59 @@ void CompleteInstallation(HWND dialog) {
     PostQuitMessage(0);
 }
 
-// OK or Start!: the installation.
-void OnInstall(HWND dialog) {
-    char location[kTextRoom];
-    GetDlgItemTextA(dialog, IDC_LOCATION, location, kIniTextRoom);
-    if (location[0] == '\0') return;
+// Lets the window paint and the status line move between two files. The
+// dialog takes no input meanwhile (it is disabled), so nothing can start
+// while files are copied.
+void KeepResponsive(HWND dialog) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage((int)msg.wParam);
+            return;
+        }
+        if (dialog != nullptr && IsDialogMessageA(dialog, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+// Copies the listed files. A count larger than the list stops at the last
+// entry the description really holds; the rest counts as missing, as a
+// missing entry always has.
+void CopyListedFiles(HWND dialog) {
+    uint32_t listed = ListedCount(g_app.fileCount, "FILES", "file");
+    uint32_t originals = ListedCount(g_app.fileCount, "FILES", "orgfile");
+    if (originals > listed) listed = originals;
+    if (dialog != nullptr) EnableWindow(dialog, FALSE);
+    for (uint32_t i = 1; i <= listed && i != 0; i++) {
+        CopySetupFile(dialog, i);
+        KeepResponsive(dialog);
+    }
+    if (dialog != nullptr) EnableWindow(dialog, TRUE);
+    if (listed < g_app.fileCount) g_app.lastFileStatus = 2;
+}
+
+// The installation into `location` (at most 255 characters).
+void Install(HWND dialog, const char* location) {
     FormatText(g_app.location, sizeof g_app.location, "%s", location);
     char text[3 * kTextRoom];
     FormatText(text, sizeof text, "%s will be installed to %s.", g_app.appName, g_app.location);
-    SetDlgItemTextA(dialog, IDC_INSTALL_TO, text);
-    if (!PrepareFolder(dialog)) return;
+    if (dialog != nullptr) SetDlgItemTextA(dialog, IDC_INSTALL_TO, text);
+    if (!PrepareFolder(dialog)) {
+        if (dialog == nullptr) Finish(dialog, 2, true, kExitFailed);
+        return;
+    }
     FormatText(g_app.longLocation, sizeof g_app.longLocation, "%s", g_app.location);
+    LogLine("install folder: %s", g_app.longLocation);
 
     g_app.copyingStarted = 1;
-    for (uint32_t i = 1; i <= g_app.fileCount && i != 0; i++) CopySetupFile(dialog, i);
+    CopyListedFiles(dialog);
 
     if (g_app.lastFileStatus == 2) {
         ShowMessage(dialog, "One or more Setup files are missing.  Setup cannot continue.",
                     kSetupError, MB_OK | MB_ICONERROR);
         ShowWindow(dialog, SW_HIDE);
-        Finish(dialog, 2, true);
+        Finish(dialog, 2, true, kExitFailed);
         return;
     }
     if (g_app.copiedCount != g_app.fileCount) {
@@ -167,10 +231,18 @@ void OnInstall(HWND dialog) {
                     "Please contact you software vendor for a complete set of setup files.  "
                     "Setup cannot continue.",
                     kSetupError, MB_OK | MB_ICONWARNING);
-        Finish(dialog, 2, true);
+        Finish(dialog, 2, true, kExitFailed);
         return;
     }
     CompleteInstallation(dialog);
+}
+
+// OK or Start!: the installation into the folder in the edit box.
+void OnInstall(HWND dialog) {
+    char location[kTextRoom];
+    GetDlgItemTextA(dialog, IDC_LOCATION, location, kIniTextRoom);
+    if (location[0] == '\0') return;
+    Install(dialog, location);
 }
 
 INT_PTR CALLBACK MainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
@@ -212,5 +284,12 @@ void ShowAbout(HWND owner) {
 }
 
 INT_PTR RunMainDialog(HWND owner) {
-    return DialogBoxParamA(g_app.instance, "MAINDIALOG", owner, MainProc, 0);
+    if (!g_app.switches.silent)
+        return DialogBoxParamA(g_app.instance, "MAINDIALOG", owner, MainProc, 0);
+    // Unattended: the folder from /D= or the description, every default.
+    char location[kTextRoom];
+    FormatText(location, kIniTextRoom, "%s",
+               g_app.switches.folder[0] != '\0' ? g_app.switches.folder : g_app.location);
+    Install(nullptr, location);
+    return g_app.exitCode == kExitInstalled || g_app.exitCode == kExitRestartNeeded ? 1 : 2;
 }

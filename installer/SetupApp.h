@@ -10,6 +10,7 @@ struct SetupApp {
     HINSTANCE instance;
     HWND backdrop;
     char argument[kTextRoom];
+    SetupSwitches switches;        // /S, /PATH, /LOG=, /D= and the mode text
     SetupMode mode;
     int cleanUp;                   // "-delete": remove the setup files at the end
     char setupFolder[kTextRoom];   // current folder at start, no trailing backslash
@@ -30,6 +31,16 @@ struct SetupApp {
     int screenWidth;
     int screenHeight;
     char mainTitle[kTextRoom + 16];
+    int exitCode;                  // what an unattended run reports: kExit...
+    int registryFailed;            // the registry tool did not merge the lines
+};
+
+// Exit codes of an unattended run (/S).
+enum {
+    kExitInstalled = 0,
+    kExitNothingDone = 1,          // cancelled, or nothing was done
+    kExitFailed = 2,
+    kExitRestartNeeded = 3         // installed; a restart completes it
 };
 
 extern SetupApp g_app;
@@ -41,8 +52,29 @@ uint32_t ReadIniCount(const char* section, const char* key);
 void ReadIniIndexed(const char* section, const char* prefix, uint32_t index, char* dest,
                     size_t room);
 
-// Message boxes with the run's fixed texts.
+// `count` cut to the highest index for which the description lists a key
+// prefix + index in section: a wrong count never walks past the list.
+uint32_t ListedCount(uint32_t count, const char* section, const char* prefix);
+
+// Message boxes with the run's fixed texts. An unattended run shows none:
+// the text goes to the log and the answer is OK (or Yes).
 int ShowMessage(HWND owner, const char* text, const char* caption, UINT type);
+
+// SetupLog.cpp: the /LOG= file, one plain line per step. Without /LOG= the
+// calls do nothing. LogOpen takes the file's full path at start; LogClose
+// moves the finished log into place.
+void LogOpen(const char* path);
+void LogLine(const char* format, ...);
+void LogClose();
+
+// SetupLog.cpp: files written beside their target and moved into place, so
+// that a file or link already at the target is replaced, never written
+// through. CreateWorkingFile makes a new, empty file in the target's folder
+// and puts its path in work (kTextRoom); returns false when none can be made.
+bool CreateWorkingFile(const char* target, char* work);
+bool WriteFileSafely(const char* path, const char* bytes, DWORD n);
+// The working file moved over target; on failure it is deleted.
+bool MoveIntoPlace(const char* work, const char* target);
 
 // LicenseDialog.cpp: 1 accepted, 2 refused.
 INT_PTR RunLicenseDialog(HWND owner);
@@ -59,11 +91,22 @@ bool ChooseFolder(HWND owner, char* result, const char* title);
 HRESULT CreateShortcut(const char* linkPath, const char* targetPath);
 void CreateShortcuts(bool onDesktop);
 
-// RegistryMerge.cpp
-void MergeRegistry(const char* name, const char* location);
+// RegistryMerge.cpp. MergeRegistry returns false when the registry tool
+// could not be run or reported that it did not merge (or remove) the lines.
+bool MergeRegistry(const char* name, const char* location);
 void OfferPathChange(HWND owner);
+// The install folder in (or out of) the user's own PATH in the registry,
+// announced to running programs.
+void AddToUserPath(const char* folder);
+void RemoveFromUserPath(const char* folder);
 
-// Uninstall.cpp: 1 after an uninstall, 2 when cancelled.
+// UninstallEntry.cpp: the current user's Apps & features entry, named after
+// the application; removed by the uninstall.
+void WriteUninstallEntry();
+void RemoveUninstallEntry(const char* name);
+
+// Uninstall.cpp: 1 after an uninstall, 2 when cancelled. Unattended, the
+// uninstall runs without the dialog.
 INT_PTR RunUninstallDialog(HWND owner);
 
 // CleanUp.cpp

@@ -85,6 +85,40 @@ int IniFindString(const char* text, size_t len, const char* section, const char*
     return 0;
 }
 
+uint32_t IniHighestIndex(const char* text, size_t len, const char* section, const char* prefix) {
+    uint32_t highest = 0;
+    int inSection = 0;
+    size_t prefixLen = 0;
+    while (prefix[prefixLen] != '\0') prefixLen++;
+    size_t pos = 0;
+    while (pos < len) {
+        size_t end = pos;
+        while (end < len && text[end] != '\n') end++;
+        Span line = Trim(Span{text + pos, end - pos});
+        pos = end + 1;
+        if (line.n == 0 || line.p[0] == ';') continue;
+        if (line.p[0] == '[') {
+            size_t close = 1;
+            while (close < line.n && line.p[close] != ']') close++;
+            inSection = SpanEqualsNoCase(Trim(Span{line.p + 1, close - 1}), section);
+            continue;
+        }
+        size_t eq = 0;
+        while (eq < line.n && line.p[eq] != '=') eq++;
+        Span key = Trim(Span{line.p, eq});
+        if (!inSection || eq == line.n || key.n <= prefixLen) continue;
+        if (!SpanEqualsNoCase(Span{key.p, prefixLen}, prefix)) continue;
+        Span digits{key.p + prefixLen, key.n - prefixLen};
+        if (digits.p[0] == '0' || digits.n > 10) continue;
+        uint64_t value = 0;
+        size_t i = 0;
+        for (; i < digits.n && digits.p[i] >= '0' && digits.p[i] <= '9'; i++)
+            value = value * 10 + (uint64_t)(digits.p[i] - '0');
+        if (i == digits.n && value <= 0xFFFFFFFFu && value > highest) highest = (uint32_t)value;
+    }
+    return highest;
+}
+
 uint32_t IniParseCount(const char* value) {
     uint64_t n = 0;
     for (const char* p = value; *p >= '0' && *p <= '9'; p++) {
@@ -131,4 +165,19 @@ void IniIndexedKey(const char* prefix, uint32_t index, char* dest, size_t room) 
     for (const char* p = prefix; *p != '\0' && len + 1 < room; p++) dest[len++] = *p;
     while (n > 0 && len + 1 < room) dest[len++] = digits[--n];
     dest[len] = '\0';
+}
+
+uint32_t IniReadHighestIndex(const char* path, const char* section, const char* prefix) {
+    uint32_t highest = 0;
+    char* text = nullptr;
+    FILE* f = fopen(path, "rb");
+    if (f == nullptr) return 0;
+    text = (char*)malloc(kMaxIniBytes);
+    if (text != nullptr) {
+        size_t len = fread(text, 1, kMaxIniBytes, f);
+        highest = IniHighestIndex(text, len, section, prefix);
+    }
+    free(text);
+    fclose(f);
+    return highest;
 }

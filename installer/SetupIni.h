@@ -32,3 +32,10 @@ uint32_t IniReadInt(const char* path, const char* section, const char* key);
 // The indexed key names of the description: "file" and 12 give "file12".
 // dest needs room for the prefix and 10 digits.
 void IniIndexedKey(const char* prefix, uint32_t index, char* dest, size_t room);
+
+// The highest index i for which the section holds a key prefix + i (i
+// written in decimal without leading zeros, as IniIndexedKey writes it), or
+// 0 when there is none. Lets a count that claims more entries than the file
+// lists stop at the last one really there.
+uint32_t IniHighestIndex(const char* text, size_t len, const char* section, const char* prefix);
+uint32_t IniReadHighestIndex(const char* path, const char* section, const char* prefix);

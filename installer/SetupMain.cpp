@@ -8,6 +8,7 @@
 #include "installer/SetupApp.h"
 #include "installer/SetupIni.h"
 #include "setup_res.h"
+#include "stub/SafeLoad.h"
 
 SetupApp g_app;
 
@@ -62,6 +63,7 @@ bool DescriptionUsable() {
 void RunUninstall() {
     if (!DescriptionUsable()) {
         ShowMessage(g_app.backdrop, kCorrupt, "UnInstall Error", MB_OK | MB_ICONWARNING);
+        g_app.exitCode = kExitFailed;
         PostQuitMessage(0);
         return;
     }
@@ -72,10 +74,13 @@ void RunUninstall() {
 void RunInstall() {
     if (!DescriptionUsable()) {
         ShowMessage(g_app.backdrop, kCorrupt, "Install Error", MB_OK | MB_ICONWARNING);
+        g_app.exitCode = kExitFailed;
         PostQuitMessage(0);
         return;
     }
-    if (RunLicenseDialog(g_app.backdrop) == 1) {
+    // An unattended run takes the licence as accepted: whoever scripts it
+    // has read it.
+    if (g_app.switches.silent || RunLicenseDialog(g_app.backdrop) == 1) {
         RunMainDialog(g_app.backdrop);  // ends the program itself
         return;
     }
@@ -93,9 +98,13 @@ void OnCreate(HWND window) {
     ReadSetupFolder();
     ReadDescription(window);
     CreateBackdropPicture(window);
-    ShowWindow(window, SW_SHOWNORMAL);
-    UpdateWindow(window);
+    if (!g_app.switches.silent) {
+        ShowWindow(window, SW_SHOWNORMAL);
+        UpdateWindow(window);
+    }
     g_app.cleanUp = g_app.mode == kModeInstallCleanUp;
+    LogLine("setup: %s of \"%s\" from %s", g_app.mode == kModeUninstall ? "uninstall" : "install",
+            g_app.appName, g_app.setupFolder);
     if (g_app.mode == kModeUninstall) RunUninstall();
     else RunInstall();
     ShowWindow(window, SW_HIDE);
@@ -133,10 +142,25 @@ bool RegisterSetupClass() {
     return RegisterClassExA(&wc) != 0;
 }
 
-// The argument text: what follows the program name and its blanks.
+// The argument text: what follows the program name and its blanks. The
+// switches of a scripted run come off its end; the rest is the mode.
 void KeepArgument(const char* commandLine) {
     FormatText(g_app.argument, sizeof g_app.argument, "%s", commandLine ? commandLine : "");
-    g_app.mode = ModeFromArgument(g_app.argument);
+    (void)ParseSetupSwitches(g_app.argument, &g_app.switches);  // a cut text is taken as it is
+    g_app.mode = ModeFromArgument(g_app.switches.rest);
+}
+
+// The uninstall works on the folder of the running setup.exe, the install
+// folder, whatever folder it was started from: a "setup.ini" of another
+// application in the current folder must never decide what is removed.
+void EnterOwnFolder() {
+    char path[kTextRoom];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    if (n == 0 || n >= sizeof path) return;
+    *(char*)FileNamePart(path) = '\0';
+    RemoveTrailingBackslash(path);
+    if (path[1] == ':' && path[2] == '\0') FormatText(path + 2, 2, "%s", "\\");
+    (void)SetCurrentDirectoryA(path);
 }
 
 }  // namespace
@@ -156,8 +180,15 @@ void ReadIniIndexed(const char* section, const char* prefix, uint32_t index, cha
     IniReadString(g_app.iniPath, section, key, dest, room);
 }
 
+uint32_t ListedCount(uint32_t count, const char* section, const char* prefix) {
+    uint32_t listed = IniReadHighestIndex(g_app.iniPath, section, prefix);
+    return count < listed ? count : listed;
+}
+
 int ShowMessage(HWND owner, const char* text, const char* caption, UINT type) {
-    return MessageBoxA(owner, text, caption, type);
+    if (!g_app.switches.silent) return MessageBoxA(owner, text, caption, type);
+    LogLine("message: %s: %s", caption, text);
+    return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
 }
 
 void RestartComputer() {
@@ -174,9 +205,15 @@ void RestartComputer() {
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
+    // Setup runs from whatever folder a download or a self-extractor left
+    // it in: no library is ever loaded from there.
+    RestrictLibrarySearch();
     g_app.instance = instance;
+    g_app.exitCode = kExitNothingDone;
     if (!RegisterSetupClass()) return 0;
     KeepArgument(commandLine);
+    if (g_app.switches.log[0] != '\0') LogOpen(g_app.switches.log);
+    if (g_app.mode == kModeUninstall) EnterOwnFolder();
     g_app.screenWidth = GetSystemMetrics(SM_CXSCREEN);
     g_app.screenHeight = GetSystemMetrics(SM_CYSCREEN);
     HWND window = CreateWindowExA(WS_EX_CONTROLPARENT, kClassName, "Setup",
@@ -190,5 +227,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
-    return 0;
+    LogLine("result: exit code %d", g_app.exitCode);
+    LogClose();
+    // A run with the user at the screen ends with 0, as it always has.
+    return g_app.switches.silent ? g_app.exitCode : 0;
 }

@@ -203,3 +203,140 @@ void RemoveTrailingBackslash(char* path) {
 int BuildPathLine(const char* folder, char* dest, size_t room) {
     return FormatText(dest, room, "%s@PATH=%cPATH%c;\"%s\"%s", "\r\n", '%', '%', folder, "\r\n");
 }
+
+namespace {
+
+int EqualsNoCase(const char* a, size_t an, const char* b, size_t bn) {
+    if (an != bn) return 0;
+    for (size_t i = 0; i < an; i++) {
+        if (LowerAscii((unsigned char)a[i]) != LowerAscii((unsigned char)b[i])) return 0;
+    }
+    return 1;
+}
+
+// A value without one enclosing pair of double quotes, cut at room.
+int CopyValue(const char* value, size_t n, char* dest, size_t room) {
+    if (n >= 2 && value[0] == '"' && value[n - 1] == '"') {
+        value++;
+        n -= 2;
+    }
+    if (n >= room) return 0;
+    memcpy(dest, value, n);
+    dest[n] = '\0';
+    return 1;
+}
+
+void TrimTrailingBlanks(char* text, size_t* len) {
+    while (*len > 0 && text[*len - 1] == ' ') text[--*len] = '\0';
+}
+
+// Where the last blank-separated token of text[0..len) starts; a quoted
+// part ("...") is one token with its blanks.
+size_t LastTokenStart(const char* text, size_t len) {
+    size_t i = len;
+    int quoted = 0;
+    while (i > 0) {
+        char c = text[i - 1];
+        if (c == '"') quoted = !quoted;
+        else if (c == ' ' && !quoted) break;
+        i--;
+    }
+    return i;
+}
+
+int NamesFolder(const char* element, size_t n, const char* folder) {
+    size_t fn = strlen(folder);
+    if (fn > 0 && folder[fn - 1] == '\\') fn--;
+    if (n > 0 && element[n - 1] == '\\') n--;
+    return fn > 0 && EqualsNoCase(element, n, folder, fn);
+}
+
+}  // namespace
+
+int ParseSetupSwitches(const char* argument, SetupSwitches* out) {
+    memset(out, 0, sizeof *out);
+    if (argument == nullptr) argument = "";
+    size_t len = strlen(argument);
+    if (len >= sizeof out->rest) {
+        CopyValue(argument, sizeof out->rest - 1, out->rest, sizeof out->rest);
+        return 0;
+    }
+    memcpy(out->rest, argument, len + 1);
+    char* rest = out->rest;
+    // "/D=" at the start or after a blank: the folder runs to the end.
+    for (size_t p = 0; p + 3 <= len; p++) {
+        if ((p == 0 || rest[p - 1] == ' ') && rest[p] == '/' && LowerAscii(rest[p + 1]) == 'd' &&
+            rest[p + 2] == '=') {
+            size_t n = len - p - 3;
+            while (n > 0 && rest[p + 3 + n - 1] == ' ') n--;
+            if (!CopyValue(rest + p + 3, n, out->folder, sizeof out->folder)) {
+                out->folder[0] = '\0';
+                return 0;
+            }
+            rest[p] = '\0';
+            len = p;
+            TrimTrailingBlanks(rest, &len);
+            break;
+        }
+    }
+    for (;;) {
+        size_t start = LastTokenStart(rest, len);
+        const char* token = rest + start;
+        size_t n = len - start;
+        if (EqualsNoCase(token, n, "/S", 2)) {
+            out->silent = 1;
+        } else if (EqualsNoCase(token, n, "/PATH", 5)) {
+            out->addPath = 1;
+        } else if (n >= 5 && EqualsNoCase(token, 5, "/LOG=", 5)) {
+            if (!CopyValue(token + 5, n - 5, out->log, sizeof out->log)) return 0;
+        } else {
+            break;
+        }
+        rest[start] = '\0';
+        len = start;
+        TrimTrailingBlanks(rest, &len);
+    }
+    return 1;
+}
+
+int AddPathElement(const char* path, const char* folder, char* dest, size_t room) {
+    if (room == 0) return -1;
+    dest[0] = '\0';
+    const char* part = path;
+    for (const char* p = path;; p++) {
+        if (*p == ';' || *p == '\0') {
+            if (NamesFolder(part, (size_t)(p - part), folder)) {
+                return FormatText(dest, room, "%s", path) < 0 ? -1 : 0;
+            }
+            if (*p == '\0') break;
+            part = p + 1;
+        }
+    }
+    size_t n = strlen(path);
+    const char* separator = (n == 0 || path[n - 1] == ';') ? "" : ";";
+    return FormatText(dest, room, "%s%s%s", path, separator, folder) < 0 ? -1 : 1;
+}
+
+int RemovePathElement(const char* path, const char* folder, char* dest, size_t room) {
+    if (room == 0) return -1;
+    Out out{dest, room, 0};
+    int removed = 0;
+    int first = 1;
+    const char* part = path;
+    for (const char* p = path;; p++) {
+        if (*p == ';' || *p == '\0') {
+            size_t n = (size_t)(p - part);
+            if (NamesFolder(part, n, folder)) {
+                removed++;
+            } else {
+                if (!first) out.PutChar(';');
+                out.Put(part, n);
+                first = 0;
+            }
+            if (*p == '\0') break;
+            part = p + 1;
+        }
+    }
+    dest[out.len < room ? out.len : room - 1] = '\0';
+    return out.len < room ? removed : -1;
+}

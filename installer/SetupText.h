@@ -58,3 +58,31 @@ void RemoveTrailingBackslash(char* path);
 // The line appended to the boot batch file: CR LF, "@PATH=%PATH%;" and the
 // quoted folder, CR LF. Returns its length or -1 when it does not fit room.
 int BuildPathLine(const char* folder, char* dest, size_t room);
+
+// The switches of a scripted run, taken off the end of the argument text:
+// "/S" (no questions), "/PATH" (with /S: make the PATH change the
+// description offers), "/LOG=FILE" (may be quoted) and "/D=FOLDER", which
+// is last and runs to the end of the line (blanks included, one pair of
+// quotes dropped). What remains in `rest` is compared as the mode argument,
+// so that a text without switches means exactly what it always did.
+struct SetupSwitches {
+    int silent;
+    int addPath;
+    char log[kTextRoom];     // empty when not given
+    char folder[kTextRoom];  // empty when not given
+    char rest[kTextRoom];
+};
+
+// Fills *out from the argument text. Returns 1, or 0 when the text or one of
+// its values does not fit (out then holds no switches and the cut text).
+int ParseSetupSwitches(const char* argument, SetupSwitches* out);
+
+// PATH texts: elements separated by ';'. An element names the folder when
+// it equals it without regard to case, one trailing backslash ignored.
+// AddPathElement writes path with folder appended into dest (room bytes)
+// unless an element already names it; returns 1 added, 0 already there,
+// -1 when the result does not fit. RemovePathElement writes path without
+// every element naming folder (empty elements left as they are); returns the
+// number removed, or -1 when it does not fit.
+int AddPathElement(const char* path, const char* folder, char* dest, size_t room);
+int RemovePathElement(const char* path, const char* folder, char* dest, size_t room);

@@ -7,12 +7,16 @@
 
 #include "common/FileHelpers.h"
 #include "installer/SetupApp.h"
+#include "stub/SafeLoad.h"
 
 HRESULT CreateShortcut(const char* linkPath, const char* targetPath) {
     IShellLinkA* link = nullptr;
     IPersistFile* file = nullptr;
-    HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IShellLinkA, (void**)&link);
+    typedef HRESULT(WINAPI * Create)(REFCLSID, LPUNKNOWN, DWORD, REFIID, void**);
+    Create create = (Create)(void*)SystemProc("ole32.dll", "CoCreateInstance");
+    if (create == nullptr) return E_FAIL;
+    HRESULT result = create(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                            (void**)&link);
     if (FAILED(result)) return result;
     result = link->QueryInterface(IID_IPersistFile, (void**)&file);
     if (FAILED(result)) {
@@ -33,7 +37,8 @@ HRESULT CreateShortcut(const char* linkPath, const char* targetPath) {
 }
 
 void CreateShortcuts(bool onDesktop) {
-    for (uint32_t i = 1; i <= g_app.shortcutCount && i != 0; i++) {
+    uint32_t count = ListedCount(g_app.shortcutCount, "FILES", "shortcut");
+    for (uint32_t i = 1; i <= count && i != 0; i++) {
         char targetName[kTextRoom];
         char linkName[kTextRoom];
         ReadIniIndexed("FILES", "orgfile", i, targetName, kIniTextRoom);
@@ -43,9 +48,10 @@ void CreateShortcuts(bool onDesktop) {
         char target[kTextRoom];
         char link[kTextRoom];
         if (FormatText(target, sizeof target, "%s\\%s", g_app.longLocation, targetName) < 0) continue;
+        // A failed shortcut is silently missing (the log says so).
         if (FormatText(link, sizeof link, "%s\\%s.lnk", g_app.programGroup, linkName) >= 0)
-            (void)CreateShortcut(link, target);  // a failed shortcut is silently missing
+            LogLine("shortcut: %s%s", link, SUCCEEDED(CreateShortcut(link, target)) ? "" : " (failed)");
         if (onDesktop && FormatText(link, sizeof link, "%s\\%s.lnk", g_app.desktop, linkName) >= 0)
-            (void)CreateShortcut(link, target);
+            LogLine("shortcut: %s%s", link, SUCCEEDED(CreateShortcut(link, target)) ? "" : " (failed)");
     }
 }

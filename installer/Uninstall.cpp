@@ -21,17 +21,22 @@ void OnInitDialog(HWND dialog) {
     SetDlgItemTextA(dialog, IDC_UNINSTALL_PROGRESS, "");
 }
 
+void SetProgress(HWND dialog, const char* text) {
+    if (dialog != nullptr) SetDlgItemTextA(dialog, IDC_UNINSTALL_PROGRESS, text);
+}
+
 void DeleteLink(const char* folder, const char* name) {
     char path[kTextRoom];
-    if (FormatText(path, sizeof path, "%s\\%s.lnk", folder, name) >= 0)
-        (void)DeleteFileA(path);  // a missing link is no error
+    if (FormatText(path, sizeof path, "%s\\%s.lnk", folder, name) >= 0 && DeleteFileA(path))
+        LogLine("removed: %s", path);  // a missing link is no error
 }
 
 void RemoveShortcuts(HWND dialog) {
-    for (uint32_t i = 1; i <= g_app.shortcutCount && i != 0; i++) {
+    uint32_t count = ListedCount(g_app.shortcutCount, "FILES", "shortcut");
+    for (uint32_t i = 1; i <= count && i != 0; i++) {
         char name[kTextRoom];
         ReadIniIndexed("FILES", "shortcut", i, name, kTextRoom);
-        SetDlgItemTextA(dialog, IDC_UNINSTALL_PROGRESS, "Removing: Shortcuts");
+        SetProgress(dialog, "Removing: Shortcuts");
         if (!IsSafeRelativeName(name)) continue;
         DeleteLink(g_app.programGroup, name);
         DeleteLink(g_app.desktop, name);
@@ -41,17 +46,18 @@ void RemoveShortcuts(HWND dialog) {
 
 // "setup.ini" stays for the clean-up, which reads it once more.
 void RemoveInstalledFiles(HWND dialog) {
-    for (uint32_t i = 1; i <= g_app.fileCount && i != 0; i++) {
+    uint32_t count = ListedCount(g_app.fileCount, "FILES", "orgfile");
+    for (uint32_t i = 1; i <= count && i != 0; i++) {
         char name[kTextRoom];
         ReadIniIndexed("FILES", "orgfile", i, name, kTextRoom);
         char text[2 * kTextRoom + 16];
         FormatText(text, sizeof text, "Removing: %s\\%s", g_app.location, name);
-        SetDlgItemTextA(dialog, IDC_UNINSTALL_PROGRESS, text);
+        SetProgress(dialog, text);
         if (!IsSafeRelativeName(name)) continue;
         if (lstrcmpiA(FileNamePart(name), "setup.ini") == 0) continue;
         char path[kTextRoom];
-        if (FormatText(path, sizeof path, "%s\\%s", g_app.location, name) >= 0)
-            (void)DeleteFileA(path);  // what cannot be deleted stays
+        if (FormatText(path, sizeof path, "%s\\%s", g_app.location, name) >= 0 && DeleteFileA(path))
+            LogLine("removed: %s", path);  // what cannot be deleted stays
     }
 }
 
@@ -70,14 +76,23 @@ void OnUninstall(HWND dialog) {
 
     // The name read again must still be one plain name: it names the
     // program group folder and the record key that are removed.
-    if (IsSingleName(g_app.appName)) RemoveShortcuts(dialog);
+    if (IsSingleName(g_app.appName)) {
+        RemoveShortcuts(dialog);
+        RemoveUninstallEntry(g_app.appName);
+    }
+    RemoveFromUserPath(g_app.location);
     char shortForm[kTextRoom];
     n = GetShortPathNameA(g_app.location, shortForm, sizeof shortForm);
-    if (n > 0 && n < sizeof shortForm)
+    if (n > 0 && n < sizeof shortForm) {
         FormatText(g_app.location, sizeof g_app.location, "%s", shortForm);
+        RemoveFromUserPath(g_app.location);
+    }
     if (IsSingleName(g_app.appName)) MergeRegistry(g_app.appName, g_app.location);
     RemoveInstalledFiles(dialog);
     CleanUpSetupFolder();
+    g_app.exitCode = kExitInstalled;
+    LogLine("uninstalled: %s", g_app.location);
+    if (dialog == nullptr) return;  // unattended: no question, never a restart
 
     ShowWindow(dialog, SW_HIDE);
     if (ShowMessage(nullptr,
@@ -97,7 +112,7 @@ INT_PTR CALLBACK UninstallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         return TRUE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) OnUninstall(dialog);
-        else if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 2);
+        else if (LOWORD(wParam) == IDCANCEL) EndDialog(dialog, 2);  // nothing done
         return TRUE;
     case WM_CLOSE:
         EndDialog(dialog, 2);
@@ -110,5 +125,8 @@ INT_PTR CALLBACK UninstallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 }  // namespace
 
 INT_PTR RunUninstallDialog(HWND owner) {
-    return DialogBoxParamA(g_app.instance, "UNINSTALL", owner, UninstallProc, 0);
+    if (!g_app.switches.silent)
+        return DialogBoxParamA(g_app.instance, "UNINSTALL", owner, UninstallProc, 0);
+    OnUninstall(nullptr);
+    return 1;
 }

@@ -26,6 +26,10 @@ struct App {
     int filesWritten;
     char setupPath[MAX_PATH];     // the extracted "setup.exe", if any
     char setupFolder[MAX_PATH];
+    int silent;                   // "/S": no window, no question
+    char switchFolder[MAX_PATH];  // "/D=FOLDER", or empty
+    char privateFolder[MAX_PATH]; // setup mode: the new folder unpacked into
+    int exitCode;                 // of a run with /S: 0 done, 1 nothing done, 2 failed
     HWND dialog;
     HWND progress;
     HWND status;
@@ -84,19 +88,26 @@ FILE* OpenSelf(SfxTrailer* trailer, uint32_t* size) {
     return self;
 }
 
-// Expands every entry into the destination; the number of files written.
+// An unattended run never asks: an existing file is kept.
+int KeepExisting(void*, const char*) { return 0; }
+
+// Expands every entry into the destination; the number of files written,
+// or -1 when the own file could not be read. In setup mode the destination
+// is the private folder, where nothing of the user's can be in the way.
 int ExtractAll(void) {
     SfxTrailer trailer;
     uint32_t size = 0;
     FILE* self = OpenSelf(&trailer, &size);
     if (self == 0) {
-        MessageBoxA(g_app.dialog, "Could not open the file!", "Error", MB_OK);
-        return 0;
+        if (!g_app.silent) MessageBoxA(g_app.dialog, "Could not open the file!", "Error", MB_OK);
+        return -1;
     }
     g_app.setup = trailer.setup;
-    SfxExtractUi ui = {0, UiBegin, UiStep, UiStatus, UiAskOverwrite, UiIdle, UiEnd};
+    if (g_app.setup) trailer.overwrite = 1;
+    SfxExtractUi shown = {0, UiBegin, UiStep, UiStatus, UiAskOverwrite, UiIdle, UiEnd};
+    SfxExtractUi quiet = {0, 0, 0, 0, KeepExisting, 0, 0};
     SfxExtractResult result;
-    SfxExtractAll(self, size, &trailer, g_app.destination, &ui, &result);
+    SfxExtractAll(self, size, &trailer, g_app.destination, g_app.silent ? &quiet : &shown, &result);
     fclose(self);
     lstrcpynA(g_app.setupPath, result.setupPath, MAX_PATH);
     lstrcpynA(g_app.setupFolder, result.setupFolder, MAX_PATH);
@@ -104,7 +115,110 @@ int ExtractAll(void) {
     return result.filesWritten;
 }
 
+// ---- Setup mode: a folder of its own ----------------------------------------
+
+// Makes a new, empty folder under the user's temporary folder and makes it
+// the destination. The installer's files go there and nowhere else: not
+// into the folder the download happens to sit in, where files of the user's
+// could carry the names the installer lists. The temporary folder is the
+// user's own and always writable, also when the self-extractor runs from a
+// read-only medium. Returns 1, or 0 when no folder could be made.
+int MakePrivateFolder(void) {
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(MAX_PATH, temp);
+    if (length == 0 || length > MAX_PATH - 24) return 0;
+    for (unsigned i = 0; i < 1000; i++) {
+        wsprintfA(g_app.privateFolder, "%sZTKSetup%lu.%u", temp, GetCurrentProcessId() % 100000, i);
+        if (CreateDirectoryA(g_app.privateFolder, 0)) {
+            lstrcpynA(g_app.destination, g_app.privateFolder, MAX_PATH);
+            return 1;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    g_app.privateFolder[0] = 0;
+    return 0;
+}
+
+// Removes a folder and everything in it. A link inside is removed as a
+// link: nothing it points to is touched. path has MAX_PATH bytes of room.
+void RemoveTree(char* path) {
+    int n = lstrlenA(path);
+    if (n + 3 >= MAX_PATH) return;
+    lstrcpyA(path + n, "\\*");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(path, &found);
+    path[n] = 0;
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const char* name = found.cFileName;
+            if (lstrcmpA(name, ".") == 0 || lstrcmpA(name, "..") == 0) continue;
+            if (n + 2 + lstrlenA(name) >= MAX_PATH) continue;
+            path[n] = '\\';
+            lstrcpyA(path + n + 1, name);
+            DWORD attributes = found.dwFileAttributes;
+            if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+                if (!RemoveDirectoryA(path)) DeleteFileA(path);
+            } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+                DeleteFileA(path);
+            }
+            path[n] = 0;
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(path);
+}
+
+// Waits for the installer while this program's windows go on answering
+// messages (the installer announces settings to every window). Returns its
+// exit code.
+DWORD WaitFor(HANDLE process) {
+    while (MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+        MSG msg;
+        while (PeekMessageA(&msg, 0, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    DWORD code = 2;
+    GetExitCodeProcess(process, &code);
+    return code;
+}
+
 // ---- Start-up --------------------------------------------------------------
+
+// The switches of a scripted run, after the program's own name: "/S" and
+// "/D=FOLDER", which is last and runs to the end of the line.
+void ReadSwitches(void) {
+    const char* p = GetCommandLineA();
+    if (*p == '"') {
+        for (p++; *p && *p != '"'; p++) {}
+        if (*p) p++;
+    } else {
+        while (*p && *p != ' ') p++;
+    }
+    for (;;) {
+        while (*p == ' ') p++;
+        if (*p == 0) return;
+        if (p[0] == '/' && (p[1] | 0x20) == 'd' && p[2] == '=') {
+            p += 3;
+            int n = lstrlenA(p);
+            while (n > 0 && p[n - 1] == ' ') n--;
+            if (n >= 2 && p[0] == '"' && p[n - 1] == '"') {
+                p++;
+                n -= 2;
+            }
+            if (n < MAX_PATH) lstrcpynA(g_app.switchFolder, p, n + 1);
+            return;
+        }
+        const char* end = p;
+        while (*end && *end != ' ') end++;
+        if (end - p == 2 && p[0] == '/' && (p[1] | 0x20) == 's') g_app.silent = 1;
+        p = end;
+    }
+}
 
 // The default destination: the trailer's folder text, where "none" (what
 // the builder writes) or an empty text stands for the current folder.
@@ -158,7 +272,15 @@ BOOL OnInitDialog(HWND dialog) {
     SetWindowTextA(g_app.folderBox, g_app.destination);
     g_app.overwrite = trailer.overwrite;
     g_app.setup = trailer.setup;
-    if (g_app.setup) ConfirmSetup();
+    if (g_app.setup) {
+        // The installer unpacks into a new folder of its own under this
+        // one: there is no folder to choose.
+        GetTempPathA(MAX_PATH, g_app.destination);
+        SetWindowTextA(g_app.folderBox, g_app.destination);
+        EnableWindow(g_app.folderBox, FALSE);
+        EnableWindow(GetDlgItem(dialog, IDC_HATCH_BROWSE), FALSE);
+        ConfirmSetup();
+    }
     return TRUE;
 }
 
@@ -196,12 +318,16 @@ int BrowseForFolder(HWND owner, const char* title) {
     return ok;
 }
 
-// Starts the extracted installer with "-delete" in its own folder. The full
-// path is the program name, so that nothing else of that name on the search
-// path, and no folder name with spaces, can change what runs.
-void StartSetup(void) {
-    char commandLine[MAX_PATH + 16];
-    wsprintfA(commandLine, "\"%s\" -delete", g_app.setupPath);
+// Starts the extracted installer with "-delete" in its own folder, passing
+// "/S" and "/D=" on, waits for it and then removes the private folder with
+// everything the installer left in it. The full path is the program name,
+// so that nothing else of that name on the search path, and no folder name
+// with spaces, can change what runs. Returns the installer's exit code, or
+// 2 when it could not be started.
+DWORD RunSetup(void) {
+    char commandLine[2 * MAX_PATH + 40];
+    wsprintfA(commandLine, "\"%s\" -delete%s%s%s", g_app.setupPath, g_app.silent ? " /S" : "",
+              g_app.switchFolder[0] ? " /D=" : "", g_app.switchFolder);
     char folder[MAX_PATH + 1];
     lstrcpynA(folder, g_app.setupFolder, MAX_PATH);
     int length = lstrlenA(folder);
@@ -212,10 +338,49 @@ void StartSetup(void) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION process;
+    DWORD code = 2;
     if (CreateProcessA(g_app.setupPath, commandLine, 0, 0, FALSE, 0, 0, folder, &startup, &process)) {
         CloseHandle(process.hThread);
+        code = WaitFor(process.hProcess);
         CloseHandle(process.hProcess);
     }
+    RemoveTree(g_app.privateFolder);
+    return code;
+}
+
+// Unpacks (into the private folder in setup mode) and hands off; the exit
+// code of a run with /S: 0 done, 1 nothing written, 2 failed.
+int Unpack(void) {
+    if (g_app.setup && !MakePrivateFolder()) return 2;
+    g_app.busy = 1;
+    g_app.filesWritten = ExtractAll();
+    int code = g_app.filesWritten > 0 ? 0 : g_app.filesWritten == 0 ? 1 : 2;
+    if (g_app.setup && g_app.setupPath[0]) {
+        if (g_app.dialog) ShowWindow(g_app.dialog, SW_HIDE);
+        code = (int)RunSetup();
+    }
+    g_app.busy = 0;
+    if (g_app.filesWritten < 0 || (g_app.setup && g_app.setupPath[0])) return code;
+    if (g_app.setup && g_app.silent) {
+        RemoveTree(g_app.privateFolder);   // nothing to install from it
+        return 2;
+    }
+    return code;
+}
+
+// A run with /S: no dialog; the folder from /D= or the folder box's default.
+int RunSilently(void) {
+    SfxTrailer trailer;
+    uint32_t size = 0;
+    FILE* self = OpenSelf(&trailer, &size);
+    if (self == 0) return 2;
+    fclose(self);
+    g_app.setup = trailer.setup;
+    char* filePart;
+    if (g_app.switchFolder[0] == 0 ||
+        GetFullPathNameA(g_app.switchFolder, MAX_PATH, g_app.destination, &filePart) - 1 >= MAX_PATH - 1)
+        SetDefaultDestination(&trailer);
+    return Unpack();
 }
 
 void OnDecompress(void) {
@@ -227,15 +392,12 @@ void OnDecompress(void) {
     GetWindowTextA(g_app.folderBox, typed, MAX_PATH);
     DWORD length = typed[0] ? GetFullPathNameA(typed, MAX_PATH, g_app.destination, &filePart) : 0;
     if (length == 0 || length >= MAX_PATH) GetCurrentDirectoryA(MAX_PATH, g_app.destination);
-    g_app.busy = 1;
-    g_app.filesWritten = ExtractAll();
-    g_app.busy = 0;
+    (void)Unpack();
     SetWindowTextA(g_app.status, "");
-    if (g_app.setup && g_app.setupPath[0]) {
-        StartSetup();
-    } else {
+    if (!(g_app.setup && g_app.setupPath[0])) {
         char text[MAX_PATH + 64];
-        wsprintfA(text, "%d files decompressed to %s", g_app.filesWritten, g_app.destination);
+        wsprintfA(text, "%d files decompressed to %s", g_app.filesWritten < 0 ? 0 : g_app.filesWritten,
+                  g_app.destination);
         MessageBoxA(g_app.dialog, text, kSummaryCaption, MB_OK | MB_ICONINFORMATION);
     }
     PostQuitMessage(0);
@@ -298,7 +460,6 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     RestrictLibrarySearch();
-    (void)LoadCommonControls();   // without it the dialog shows no progress bar
     g_app.instance = instance;
     DWORD length = GetModuleFileNameA(0, g_app.ownPath, MAX_PATH);
     if (length == 0 || length >= MAX_PATH) g_app.ownPath[0] = 0;
@@ -306,6 +467,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     for (const char* p = g_app.ownPath; *p; p++) {
         if (*p == '\\') g_app.ownName = p + 1;
     }
+    ReadSwitches();
+    if (g_app.silent) return RunSilently();
+    (void)LoadCommonControls();   // without it the dialog shows no progress bar
 
     WNDCLASSEXA wc;
     ZeroMemory(&wc, sizeof wc);

@@ -110,4 +110,24 @@ TEST(InstallerIni, IndexedKeysHaveNoLeadingZeros) {
     EXPECT_STREQ(key, "line4294967295");
 }
 
+// A count that claims more entries than the file lists stops at the last
+// one really there.
+TEST(InstallerIni, HighestIndexIsTheLastEntryReallyListed) {
+    const std::string text =
+        "[FILES]\r\nfile1=a\r\nFILE7 = g\r\norgfile9=x\r\nfile07=no\r\nfileX=no\r\n"
+        "file=no\r\n; file99=comment\r\nfile99999999999=too big\r\n"
+        "[OTHER]\r\nfile50=elsewhere\r\n[files]\r\nfile8=h\r\n";
+    struct Case {
+        const char* section;
+        const char* prefix;
+        uint32_t expected;
+    } cases[] = {
+        {"FILES", "file", 8}, {"FILES", "orgfile", 9}, {"FILES", "shortcut", 0},
+        {"OTHER", "file", 50}, {"MISSING", "file", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IniHighestIndex(text.data(), text.size(), c.section, c.prefix), c.expected)
+            << c.section << " " << c.prefix;
+}
+
 }  // namespace

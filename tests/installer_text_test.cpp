@@ -176,3 +176,86 @@ TEST(InstallerPathLine, AppendedLineBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InstallerSwitches, ScriptedRunSwitchesComeOffTheEnd) {
+    struct Case {
+        const char* argument;
+        int silent;
+        int addPath;
+        const char* log;
+        const char* folder;
+        const char* rest;
+        SetupMode mode;
+    } cases[] = {
+        {"", 0, 0, "", "", "", kModeInstall},
+        {"/S", 1, 0, "", "", "", kModeInstall},
+        {"/s /D=C:\\Some Folder", 1, 0, "", "C:\\Some Folder", "", kModeInstall},
+        {"-delete /S /D=C:\\Some Folder  ", 1, 0, "", "C:\\Some Folder", "-delete", kModeInstallCleanUp},
+        {"-uninstall /S", 1, 0, "", "", "-uninstall", kModeUninstall},
+        {"/S /PATH /LOG=C:\\t\\log.txt", 1, 1, "C:\\t\\log.txt", "", "", kModeInstall},
+        {"/LOG=\"C:\\a b\\log.txt\" /S", 1, 0, "C:\\a b\\log.txt", "", "", kModeInstall},
+        {"/D=\"C:\\quoted one\"", 0, 0, "", "C:\\quoted one", "", kModeInstall},
+        // Without switches the text is the mode text, blanks and all.
+        {"-delete ", 0, 0, "", "", "-delete ", kModeInstall},
+        {"-delete now", 0, 0, "", "", "-delete now", kModeInstall},
+        // A switch glued to a word is no switch; "/D=" only after a blank.
+        {"-delete/S", 0, 0, "", "", "-delete/S", kModeInstall},
+        {"x/D=C:\\y", 0, 0, "", "", "x/D=C:\\y", kModeInstall},
+        {"/S -delete", 0, 0, "", "", "/S -delete", kModeInstall},
+    };
+    for (const Case& c : cases) {
+        SetupSwitches s;
+        EXPECT_EQ(ParseSetupSwitches(c.argument, &s), 1) << c.argument;
+        EXPECT_EQ(s.silent, c.silent) << c.argument;
+        EXPECT_EQ(s.addPath, c.addPath) << c.argument;
+        EXPECT_STREQ(s.log, c.log) << c.argument;
+        EXPECT_STREQ(s.folder, c.folder) << c.argument;
+        EXPECT_STREQ(s.rest, c.rest) << c.argument;
+        EXPECT_EQ(ModeFromArgument(s.rest), c.mode) << c.argument;
+    }
+    SetupSwitches s;
+    std::string longFolder = "/S /D=C:\\" + std::string(300, 'f');
+    EXPECT_EQ(ParseSetupSwitches(longFolder.c_str(), &s), 0);
+    EXPECT_EQ(s.folder[0], '\0');
+    EXPECT_EQ(s.silent, 0);
+}
+
+TEST(InstallerPathElements, AddedOnceRemovedWherever) {
+    char out[64];
+    struct Add {
+        const char* path;
+        const char* folder;
+        int result;
+        const char* expected;
+    } adds[] = {
+        {"", "C:\\App", 1, "C:\\App"},
+        {"C:\\bin", "C:\\App", 1, "C:\\bin;C:\\App"},
+        {"C:\\bin;", "C:\\App", 1, "C:\\bin;C:\\App"},
+        {"c:\\app\\;C:\\bin", "C:\\App", 0, "c:\\app\\;C:\\bin"},
+        {"C:\\Apps", "C:\\App", 1, "C:\\Apps;C:\\App"},
+    };
+    for (const Add& a : adds) {
+        EXPECT_EQ(AddPathElement(a.path, a.folder, out, sizeof out), a.result) << a.path;
+        EXPECT_STREQ(out, a.expected) << a.path;
+    }
+    EXPECT_EQ(AddPathElement(std::string(60, 'x').c_str(), "C:\\App", out, sizeof out), -1);
+
+    struct Remove {
+        const char* path;
+        int removed;
+        const char* expected;
+    } removes[] = {
+        {"C:\\App", 1, ""},
+        {"C:\\bin;C:\\App", 1, "C:\\bin"},
+        {"C:\\APP\\;C:\\bin;C:\\App;C:\\Apps", 2, "C:\\bin;C:\\Apps"},
+        {"C:\\bin;;C:\\x", 0, "C:\\bin;;C:\\x"},
+    };
+    for (const Remove& r : removes) {
+        EXPECT_EQ(RemovePathElement(r.path, "C:\\App", out, sizeof out), r.removed) << r.path;
+        EXPECT_STREQ(out, r.expected) << r.path;
+    }
+}
+
+}  // namespace

@@ -204,6 +204,11 @@ TEST_F(ZtkregTool, FailuresExitNonZeroAndNameTheLine) {
          1, "line 4"},
         {"noheader", "[HKCU\\Software\\ZsTkregTest]\r\n", 1, "line 1"},
         {"unknownhive", "REGEDIT4\r\n\r\n[HKEY_NOWHERE\\Software]\r\n\"v\"=\"1\"\r\n", 2, "line 3"},
+        // A bad hive late in the file: the good keys before it stay unwritten.
+        {"latehive",
+         "REGEDIT4\r\n\r\n[HKCU\\Software\\ZsTkregTest]\r\n\"a\"=\"1\"\r\n"
+         "[HKCU\\Software\\ZsTkregTest\\sub]\r\n\"b\"=dword:00000002\r\n[HKEY_NOWHERE\\X]\r\n",
+         2, "line 7"},
     };
     for (const Case& c : cases) {
         std::string path = TempFile(std::string("ztkreg_") + c.name + ".reg", c.text);

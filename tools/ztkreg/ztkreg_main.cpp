@@ -3,9 +3,10 @@
 //   ztkreg FILE      exit 0 when everything was written
 //   ztkreg /d FILE   exit 0 when everything named is gone
 // The whole file is checked before anything is written: a malformed line is
-// reported on stderr by its number and nothing changes (exit 1). A write the
-// registry refuses is reported the same way (exit 2); usage or an unreadable
-// file exits 3. Keys are created lasting (non-volatile).
+// reported on stderr by its number and nothing changes (exit 1); so is a key
+// of an unknown hive, or one the registry would refuse, wherever it stands
+// in the file (exit 2). A write refused even so is reported the same way
+// (exit 2); usage or an unreadable file exits 3. Keys are created lasting (non-volatile).
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -56,6 +57,41 @@ LONG DeleteTree(HKEY root, const char* subKey) {
     }
     RegCloseKey(key);
     return RegDeleteKeyA(root, subKey);
+}
+
+// 1 when the key can be written: an existing key opens with `access`, a
+// missing one's nearest existing ancestor opens for creating subkeys.
+bool CanWrite(HKEY root, const char* subKey, REGSAM access) {
+    char path[1024];
+    if (lstrlenA(subKey) >= (int)sizeof path) return false;
+    lstrcpynA(path, subKey, sizeof path);
+    for (;;) {
+        HKEY key;
+        LONG status = RegOpenKeyExA(root, path, 0, access, &key);
+        if (status == ERROR_SUCCESS) {
+            RegCloseKey(key);
+            return true;
+        }
+        if (status != ERROR_FILE_NOT_FOUND || path[0] == '\0') return false;
+        char* cut = strrchr(path, '\\');
+        if (cut != nullptr) *cut = '\0';
+        else path[0] = '\0';
+        access = KEY_CREATE_SUB_KEY;
+    }
+}
+
+// The check before the first write: every key names a known hive and a key
+// below it, and the registry would let each change be made. A file that
+// fails here changes nothing.
+int CheckWritable(void*, const RegOp* op) {
+    const char* subKey;
+    HKEY root = RootOf(op->key, &subKey);
+    if (root == nullptr || subKey[0] == '\0') return 1;
+    switch (op->kind) {
+    case kRegOpKey:
+    case kRegOpSetValue: return CanWrite(root, subKey, KEY_SET_VALUE | KEY_CREATE_SUB_KEY) ? 0 : 1;
+    default: return CanWrite(root, subKey, KEY_ALL_ACCESS) ? 0 : 1;
+    }
 }
 
 // Merging: each operation as written.
@@ -200,6 +236,11 @@ int main(int argc, char** argv) {
     if (ParseRegFile(text, len, nullptr, nullptr, &error) != kRegFileOk) {
         Report(path, error);
         exitCode = kExitMalformed;
+    } else if (ParseRegFile(text, len, CheckWritable, nullptr, &error) != kRegFileOk) {
+        lstrcpynA(error.message, "unknown hive, or the registry refuses the change",
+                  sizeof error.message);
+        Report(path, error);
+        exitCode = kExitWriteFailed;
     } else if (!remove) {
         if (ParseRegFile(text, len, ApplyMerge, nullptr, &error) != kRegFileOk) {
             Report(path, error);
