@@ -171,6 +171,20 @@ void RemoveTree(char* path) {
     RemoveDirectoryA(path);
 }
 
+// Removes the private folder once the installer has ended. It is this
+// program's current folder since the hand-off, which keeps it from going:
+// the current folder moves to the temporary folder first. The system may
+// take a moment to let go of the ended installer's file.
+void RemoveFolder(void) {
+    char temp[MAX_PATH];
+    if (GetTempPathA(MAX_PATH, temp)) SetCurrentDirectoryA(temp);
+    for (int tries = 0; tries < 20 && GetFileAttributesA(g_app.privateFolder) != INVALID_FILE_ATTRIBUTES;
+         tries++) {
+        if (tries > 0) Sleep(100);
+        RemoveTree(g_app.privateFolder);
+    }
+}
+
 // Waits for the installer while this program's windows go on answering
 // messages (the installer announces settings to every window). Returns its
 // exit code.
@@ -344,7 +358,7 @@ DWORD RunSetup(void) {
         code = WaitFor(process.hProcess);
         CloseHandle(process.hProcess);
     }
-    RemoveTree(g_app.privateFolder);
+    RemoveFolder();
     return code;
 }
 
@@ -362,7 +376,7 @@ int Unpack(void) {
     g_app.busy = 0;
     if (g_app.filesWritten < 0 || (g_app.setup && g_app.setupPath[0])) return code;
     if (g_app.setup && g_app.silent) {
-        RemoveTree(g_app.privateFolder);   // nothing to install from it
+        RemoveFolder();   // nothing to install from it
         return 2;
     }
     return code;

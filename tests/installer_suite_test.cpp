@@ -26,6 +26,10 @@ std::string Read(const char* section, const std::string& key) {
 
 TEST(InstallerSuite, DescriptionIsComplete) {
     EXPECT_EQ(Read("APPNAME", "name"), "Zentsuite");
+    EXPECT_EQ(Read("APPNAME", "version"), "4.5");
+    EXPECT_EQ(Read("APPNAME", "publisher"), "Zentrik");
+    // The PATH change is offered (for qsp.exe) without a restart question.
+    EXPECT_EQ(Read("AUTOEXEC", "ChangeAutoexec"), "2");
     EXPECT_NE(Read("DEFAULT_LOCATION", "location"), "");
     uint32_t files = IniReadInt(kIni.c_str(), "NUMBER_OF_FILES", "files");
     uint32_t shortcuts = IniReadInt(kIni.c_str(), "NUMBER_OF_FILES", "shortcuts");
@@ -39,7 +43,7 @@ TEST(InstallerSuite, DescriptionIsComplete) {
         installed.push_back(target);
     }
     for (const char* needed : {"Quasp.exe", "Kiln.exe", "setup.exe", "setup.ini", "ztkreg.exe",
-                               "Zentpak.html"})
+                               "Zentpak.html", "qsp.exe"})
         EXPECT_NE(std::find(installed.begin(), installed.end(), needed), installed.end()) << needed;
     bool uninstallShortcut = false, quaspShortcut = false;
     for (uint32_t i = 1; i <= shortcuts; i++) {

@@ -23,6 +23,17 @@ if(WIN32)
       SLOW_TOOL_EXE="${ZS_HOST_PREFIX}$<TARGET_FILE:installer_slow_tool>")
 endif()
 
+if(WIN32)
+  zs_gui_test(installer_scripted_gui_test SOURCES gui/installer_scripted_test.cpp
+              LIBS installer_gui_fixture installer_text DEPENDS setup ztkreg sfx_canary)
+  target_compile_definitions(installer_scripted_gui_test PRIVATE
+      SFX_CANARY_DLL="${ZS_HOST_PREFIX}$<TARGET_FILE:sfx_canary>")
+  add_test(NAME installer_link_gui_test
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/gui/installer_link.sh
+                   ${CMAKE_BINARY_DIR}/screenshots $<TARGET_FILE:installer_scripted_gui_test>)
+  set_tests_properties(installer_link_gui_test PROPERTIES RESOURCE_LOCK desktop TIMEOUT 300 LABELS gui)
+endif()
+
 # The registry tool as a program, under Wine.
 if(WIN32)
   zs_test(ztkreg_tool_test SOURCES ztkreg_tool_test.cpp)

@@ -14,7 +14,7 @@ if(WIN32)
   target_link_options(sfx_canary PRIVATE -nostartfiles -Wl,--entry,_CanaryMain@12 -s)
 
   zs_gui_test(sfx_gui_test SOURCES gui/sfx_gui_test.cpp
-              DEPENDS Kiln Hatch sfx_record_fixture sfx_canary)
+              DEPENDS Kiln Hatch sfx_record_fixture sfx_canary setup ztkreg)
   target_compile_definitions(sfx_gui_test PRIVATE
       SFX_RECORD_EXE="${ZS_HOST_PREFIX}$<TARGET_FILE:sfx_record_fixture>"
       SFX_CANARY_DLL="${ZS_HOST_PREFIX}$<TARGET_FILE:sfx_canary>")

@@ -343,9 +343,42 @@ TEST(InstallerGuiFailure, DeleteModeInstallCleansTheSetupFolderOnce) {
     Forget(run, name);
 }
 
+const char kRegistryFailed[] =
+    "The registry settings of %s could not be applied.\nThe files are installed, but %s may not "
+    "work as intended until they are.";
+
+std::string RegistryFailedText(const std::string& name) {
+    std::string text = kRegistryFailed;
+    for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, name);
+    return text;
+}
+
+// An unknown hive late in the lines: the registry tool writes nothing, and
+// setup says so before it completes; the record notes it.
+TEST(InstallerGuiFailure, RefusedRegistryMergeIsReported) {
+    const char* name = "ZsTest Hive";
+    inst::SetupFiles files;
+    files.ini = Ini(name, "C:\\Hive", 0, "",
+                    "reg_lines=5\r\n[REGISTRY]\r\nline1=[HKEY_CURRENT_USER\\Software\\ZsHive]\r\n"
+                    "line2=\"a\"=\"1\"\r\nline3=[HKEY_CURRENT_USER\\Software\\ZsHive\\sub]\r\n"
+                    "line4=\"b\"=\"SETUP_LOCATION\"\r\nline5=[HKEY_NOWHERE\\Software]\r\n");
+    inst::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\ZsHive");
+    SetupRun run = StartAndConfirm("hive", name, files);
+    ASSERT_NE(run.main, nullptr);
+    EXPECT_TRUE(inst::ExpectMessage("Setup Error", RegistryFailedText(name), IDOK));
+    EXPECT_TRUE(inst::ExpectMessage("Setup Complete", "", IDOK));
+    EXPECT_EQ(gui::WaitExit(run.process), 0);
+    EXPECT_FALSE(inst::KeyExists(HKEY_CURRENT_USER, "Software\\ZsHive"));
+    std::string note;
+    EXPECT_TRUE(inst::ReadRegString(HKEY_CLASSES_ROOT, name, "RegistryMerge", &note));
+    EXPECT_EQ(note, "failed: the registry settings were not applied");
+    inst::DeleteKeyTree(HKEY_CURRENT_USER, "Software\\ZsHive");
+    Forget(run, name);
+}
+
 // The registry tool is started with quoted paths and waited for a bounded
-// time; one that takes too long is left running and the installation
-// completes without it.
+// time; one that takes too long is left running, setup says that the
+// settings were not applied, and the installation completes without it.
 TEST(InstallerGuiFailure, SlowRegistryToolIsWaitedForThenLeftRunning) {
     const char* name = "ZsTest Slow";
     inst::SetupFiles files;
@@ -356,6 +389,10 @@ TEST(InstallerGuiFailure, SlowRegistryToolIsWaitedForThenLeftRunning) {
     DWORD started = GetTickCount();
     SetupRun run = StartAndConfirm("slow", name, files);
     ASSERT_NE(run.main, nullptr);
+    HWND failed = gui::WaitMessageBox("Setup Error", 40000);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(gui::MessageText(failed), RegistryFailedText(name));
+    gui::Answer(failed, IDOK);
     HWND done = gui::WaitMessageBox("Setup Complete", 40000);
     ASSERT_NE(done, nullptr);
     DWORD waited = GetTickCount() - started;

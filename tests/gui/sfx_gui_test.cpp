@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -317,17 +318,69 @@ TEST(SfxGui, NoKeepsTheExistingFileAndReadOnlyStaysReadOnly) {
     SetFileAttributesA((dest + "\\ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(SfxGui, SetupModeHandsOffToTheInstaller) {
+std::string TempFolder() {
+    char path[MAX_PATH];
+    DWORD n = GetTempPathA(MAX_PATH, path);
+    return std::string(path, n);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+// What the stand-in installer recorded: its command line, its folder, the
+// files it found there.
+struct Record {
+    std::string commandLine;
+    std::string folder;
+    std::vector<std::string> files;
+};
+
+Record ReadRecord(const std::string& path) {
+    Record record;
+    std::vector<std::string> lines = Lines(gui::ReadFile(path));
+    if (lines.size() >= 2) {
+        record.commandLine = lines[0];
+        record.folder = lines[1];
+        record.files.assign(lines.begin() + 2, lines.end());
+        std::sort(record.files.begin(), record.files.end());
+    }
+    return record;
+}
+
+// Sets an environment variable for the programs the test starts, and
+// takes it away again.
+struct EnvironmentValue {
+    std::string name;
+    EnvironmentValue(const char* n, const std::string& value) : name(n) {
+        SetEnvironmentVariableA(n, value.c_str());
+    }
+    ~EnvironmentValue() { SetEnvironmentVariableA(name.c_str(), nullptr); }
+};
+
+// A setup-mode self-extractor never unpacks where it is started: a file of
+// the user's with a listed name stays untouched and is never asked about;
+// the installer runs from a new folder under the temporary folder, which is
+// gone once the installer has ended.
+TEST(SfxGui, SetupModeUnpacksIntoAFolderOfItsOwn) {
     std::string scratch = gui::ScratchFolder("sfx_setup");
-    std::string start = MakeFolder(scratch + "\\start");
-    std::string dest = MakeFolder(scratch + "\\dest");
+    std::string downloads = MakeFolder(scratch + "\\downloads");
+    ASSERT_TRUE(gui::WriteFile(downloads + "\\data.bin", "the user's own"));
     std::string recorder = gui::ReadFile(kRecorder);
     ASSERT_FALSE(recorder.empty());
-    std::string sfx = WriteSfx(scratch + "\\inst.exe",
-                               Archive({{"app\\readme.txt", "read me"}, {"app\\setup.exe", recorder}}),
+    std::string sfx = WriteSfx(downloads + "\\inst.exe",
+                               Archive({{"data.bin", "installer data"}, {"setup.exe", recorder},
+                                        {"data.bin", "listed twice"}}),
                                Trailer("none", 0, 1));
+    std::string recordPath = scratch + "\\record.txt";
+    EnvironmentValue recordTo("ZS_RECORD_FILE", recordPath);
+
     Stub stub;
-    stub.process = gui::Launch("\"" + sfx + "\"", start.c_str());
+    stub.process = gui::Launch("\"" + sfx + "\"", downloads.c_str());
     HWND confirm = gui::WaitMessageBox("ZKT Self-Extractor");
     ASSERT_NE(confirm, nullptr);
     EXPECT_EQ(gui::MessageText(confirm),
@@ -340,18 +393,155 @@ TEST(SfxGui, SetupModeHandsOffToTheInstaller) {
     EXPECT_TRUE(gui::WaitGone(about));
     stub.dialog = gui::WaitDialog("ZTK Self-extracting file - inst.exe", kDecompress);
     ASSERT_NE(stub.dialog, nullptr);
-    gui::SetItemText(stub.dialog, kFolder, dest);
+    // There is no folder to choose: box and Browse are greyed.
+    EXPECT_EQ(gui::GetItemText(stub.dialog, kFolder), TempFolder());
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(stub.dialog, kFolder)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(stub.dialog, kBrowse)));
     gui::Click(stub.dialog, kDecompress);
-    // No summary: the stub ends and the installer runs in its own folder.
-    EXPECT_EQ(gui::WaitExit(stub.process), 0);
-    std::string record;
-    EXPECT_TRUE(gui::WaitUntil([&] {
-        record = gui::ReadFile(dest + "\\app\\record.txt");
-        return record.find('\n') != record.rfind('\n');
-    }));
-    EXPECT_EQ(record, "\"" + dest + "\\app\\setup.exe\" -delete\n" + dest + "\\app\n");
-    EXPECT_EQ(gui::ReadFile(dest + "\\app\\readme.txt"), "read me");
-    EXPECT_TRUE(Names(start).empty());
+    // No question and no summary: the stub waits for the installer, then
+    // removes the folder.
+    EXPECT_EQ(gui::WaitExit(stub.process, 20000), 0);
+    EXPECT_EQ(gui::WaitMessageBox("Overwrite?", 200), nullptr);
+    Record record = ReadRecord(recordPath);
+    ASSERT_EQ(record.folder.rfind(TempFolder() + "ZTKSetup", 0), 0u) << record.folder;
+    EXPECT_EQ(record.commandLine, "\"" + record.folder + "\\setup.exe\" -delete");
+    EXPECT_EQ(record.files, (std::vector<std::string>{"data.bin", "setup.exe"}));
+    EXPECT_FALSE(gui::FileExists(record.folder)) << "the private folder is left";
+    EXPECT_EQ(gui::ReadFile(downloads + "\\data.bin"), "the user's own");
+    std::vector<std::string> left = Names(downloads);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"data.bin", "inst.exe"}));
+
+    // Unattended, /S and /D= go on to the installer and its exit code comes
+    // back; nothing is shown.
+    EnvironmentValue exitWith("ZS_RECORD_EXIT", "3");
+    gui::Process process = gui::Launch("\"" + sfx + "\" /S /D=C:\\Some Folder", downloads.c_str());
+    EXPECT_EQ(gui::WaitExit(process, 20000), 3);
+    EXPECT_TRUE(gui::WindowsOf(process.id).empty());
+    record = ReadRecord(recordPath);
+    EXPECT_EQ(record.commandLine, "\"" + record.folder + "\\setup.exe\" -delete /S /D=C:\\Some Folder");
+    EXPECT_FALSE(gui::FileExists(record.folder));
+    EXPECT_EQ(gui::ReadFile(downloads + "\\data.bin"), "the user's own");
+}
+
+// Folders under the temporary folder whose names setup-mode unpacking uses.
+std::vector<std::string> PrivateFolders() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((TempFolder() + "ZTKSetup*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+void DeleteKeyTree(HKEY root, const char* path) {
+    typedef LONG(WINAPI * DeleteTree)(HKEY, LPCSTR);
+    DeleteTree deleteTree = (DeleteTree)(void*)GetProcAddress(GetModuleHandleA("advapi32.dll"), "RegDeleteTreeA");
+    if (deleteTree) deleteTree(root, path);
+    RegDeleteKeyA(root, path);
+}
+
+// The chain that once lost a user's file: the installer is started from a
+// folder that holds a file of a name it lists. With the real installer, the
+// user's file stays as it was, the application gets the installer's file,
+// and the uninstall removes only that.
+TEST(SfxGui, AnInstallerLeavesTheUsersFilesAlone) {
+    std::string scratch = gui::ScratchFolder("sfx_chain");
+    std::string downloads = MakeFolder(scratch + "\\Downloads");
+    std::string target = scratch + "\\App";
+    ASSERT_TRUE(gui::WriteFile(downloads + "\\data.bin", "the user's own"));
+    std::string ini = "[APPNAME]\r\nname=ZsChain\r\n[DEFAULT_LOCATION]\r\nlocation=" + target +
+                      "\r\n[NUMBER_OF_FILES]\r\nfiles=3\r\n[FILES]\r\nfile1=data.bin\r\norgfile1=data.bin\r\n"
+                      "file2=setup.exe\r\norgfile2=setup.exe\r\nfile3=setup.ini\r\norgfile3=setup.ini\r\n";
+    std::string sfx = WriteSfx(
+        downloads + "\\chain.exe",
+        Archive({{"setup.exe", gui::ReadFile(Win(ZS_BUILD_DIR "/installer/setup.exe"))},
+                 {"ztkreg.exe", gui::ReadFile(Win(ZS_BUILD_DIR "/tools/ztkreg/ztkreg.exe"))},
+                 {"setup.ini", ini}, {"license.txt", "terms"}, {"data.bin", "installer data"}}),
+        Trailer("none", 0, 1));
+    std::vector<std::string> before = PrivateFolders();
+
+    gui::Process stub = gui::Launch("\"" + sfx + "\"", downloads.c_str());
+    HWND confirm = gui::WaitMessageBox("ZKT Self-Extractor");
+    ASSERT_NE(confirm, nullptr);
+    gui::Answer(confirm, IDOK);
+    HWND about = gui::WaitDialog("About", IDOK);
+    ASSERT_NE(about, nullptr);
+    gui::Click(about, IDOK);
+    HWND dialog = gui::WaitDialog("ZTK Self-extracting file - chain.exe", kDecompress);
+    ASSERT_NE(dialog, nullptr);
+    gui::Click(dialog, kDecompress);
+    HWND license = gui::WaitDialog("License Agreement", 1006, 20000);
+    ASSERT_NE(license, nullptr);
+    gui::Click(license, IDOK);
+    HWND setup = gui::WaitDialog("Setup - ZsChain", 1000);
+    ASSERT_NE(setup, nullptr);
+    gui::Click(setup, IDOK);
+    HWND create = gui::WaitMessageBox("Create Directory?");
+    ASSERT_NE(create, nullptr);
+    gui::Answer(create, IDOK);
+    HWND done = gui::WaitMessageBox("Setup Complete", 30000);
+    ASSERT_NE(done, nullptr);
+    gui::Answer(done, IDOK);
+    EXPECT_EQ(gui::WaitExit(stub, 30000), 0);
+
+    EXPECT_EQ(gui::ReadFile(downloads + "\\data.bin"), "the user's own");
+    EXPECT_EQ(gui::ReadFile(target + "\\data.bin"), "installer data");
+    std::vector<std::string> left = Names(downloads);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"chain.exe", "data.bin"}));
+    // The private folder is gone, and what is left for the next logon
+    // names it alone.
+    EXPECT_EQ(PrivateFolders(), before);
+    std::string batch = gui::ReadFile(TempFolder() + "delztksu.bat");
+    EXPECT_NE(batch.find("rd \"" + TempFolder() + "ZTKSetup"), std::string::npos) << batch;
+    EXPECT_EQ(batch.find(downloads), std::string::npos) << batch;
+
+    gui::Process uninstall = gui::Launch("\"" + target + "\\setup.exe\" -uninstall /S", downloads.c_str());
+    EXPECT_EQ(gui::WaitExit(uninstall, 30000), 0);
+    EXPECT_FALSE(gui::FileExists(target + "\\data.bin"));
+    EXPECT_EQ(gui::ReadFile(downloads + "\\data.bin"), "the user's own");
+    DeleteKeyTree(HKEY_CLASSES_ROOT, "ZsChain");
+    DeleteKeyTree(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\ZsChain");
+}
+
+// A plain self-extractor with /S unpacks into /D= (or where the folder box
+// would point) without a question, keeping files that are there.
+TEST(SfxGui, PlainSelfExtractorUnpacksUnattended) {
+    std::string scratch = gui::ScratchFolder("sfx_silent");
+    std::string dest = scratch + "\\dest folder";
+    std::string sfx = WriteSfx(scratch + "\\plain.exe",
+                               Archive({{"keep.txt", "new"}, {"sub\\b.txt", "bee"}}),
+                               Trailer("none", 0, 0));
+    MakeFolder(dest);
+    ASSERT_TRUE(gui::WriteFile(dest + "\\keep.txt", "old"));
+    struct Case {
+        const char* what;
+        std::string commandLine;
+        const char* folder;
+        int exitCode;
+    } cases[] = {
+        {"into /D=", "\"" + sfx + "\" /S /D=" + dest, nullptr, 0},
+        {"again: everything there", "\"" + sfx + "\" /s /D=" + dest, nullptr, 1},
+        {"no /D=: the current folder", "\"" + sfx + "\" /S", "cwd", 0},
+    };
+    std::string cwd = MakeFolder(scratch + "\\cwd");
+    for (const Case& c : cases) {
+        gui::Process process = gui::Launch(c.commandLine, c.folder ? cwd.c_str() : scratch.c_str());
+        EXPECT_EQ(gui::WaitExit(process), c.exitCode) << c.what;
+        EXPECT_TRUE(gui::WindowsOf(process.id).empty()) << c.what;
+        gui::Kill(process);
+    }
+    EXPECT_EQ(gui::ReadFile(dest + "\\keep.txt"), "old");
+    EXPECT_EQ(gui::ReadFile(dest + "\\sub\\b.txt"), "bee");
+    EXPECT_EQ(gui::ReadFile(cwd + "\\keep.txt"), "new");
+    EXPECT_EQ(gui::ReadFile(cwd + "\\sub\\b.txt"), "bee");
+    // A damaged file: nothing can be done.
+    std::string bad = WriteSfx(scratch + "\\bad.exe", "", "");
+    gui::Process process = gui::Launch("\"" + bad + "\" /S /D=" + dest);
+    EXPECT_EQ(gui::WaitExit(process), 2);
 }
 
 TEST(SfxGui, SummaryWhenNothingIsHandedOff) {
@@ -384,7 +574,17 @@ TEST(SfxGui, SummaryWhenNothingIsHandedOff) {
                                       kDecompress);
         ASSERT_NE(stub.dialog, nullptr) << c.what;
         gui::Click(stub.dialog, kDecompress);
-        EXPECT_EQ(Summary(stub), "1 files decompressed to " + dest) << c.what;
+        std::string summary = Summary(stub);
+        if (c.setup) {
+            // Unpacked into a folder of its own, which the summary names.
+            std::string prefix = "1 files decompressed to " + TempFolder() + "ZTKSetup";
+            ASSERT_EQ(summary.rfind(prefix, 0), 0u) << summary;
+            std::string unpacked = summary.substr(24);
+            EXPECT_EQ(gui::ReadFile(unpacked + "\\app\\readme.txt"), "r");
+            gui::RemoveTree(unpacked);
+        } else {
+            EXPECT_EQ(summary, "1 files decompressed to " + dest) << c.what;
+        }
         EXPECT_FALSE(gui::FileExists(dest + "\\record.txt")) << c.what;
     }
     // Cancel in the confirmation ends the program before anything is written.
