@@ -1,7 +1,7 @@
 // The suite installs itself, end to end, with the programs the build ships:
-// ZentsuiteSetup.exe unpacks the setup files into a chosen folder and hands
-// off to setup.exe, which installs the suite and merges its registry line
-// through ztkreg.exe; the installed Quasp.exe takes over the ".qsp" files and
+// ZentsuiteSetup.exe unpacks the setup files into a new folder of its own
+// and hands off to setup.exe, which installs the suite, merges its registry
+// line through ztkreg.exe and puts the folder on the user's PATH; the installed Quasp.exe takes over the ".qsp" files and
 // starts the installed Kiln.exe from the folder the registry names; Kiln's
 // executable unpacks again; and the uninstall shortcut takes it all away.
 //
@@ -16,6 +16,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,9 +32,10 @@ const char kApp[] = "Zentsuite";
 const char kSettingsKey[] = "Software\\Zentrik\\Quasp";
 // What setup.ini lists, and the two files that come with it.
 const char* const kInstalled[] = {"Quasp.exe", "setup.exe", "Kiln.exe", "ztkreg.exe",
-                                  "Zentpak.html", "setup.ini"};
+                                  "Zentpak.html", "setup.ini", "qsp.exe"};
 const char* const kPacked[] = {"Quasp.exe", "setup.exe", "Kiln.exe", "ztkreg.exe",
-                               "Zentpak.html", "setup.ini", "license.txt"};
+                               "Zentpak.html", "setup.ini", "qsp.exe", "license.txt"};
+const char kEntryKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zentsuite";
 const size_t kStubSize = 45056;
 const size_t kTrailerSize = 14;
 
@@ -123,6 +126,7 @@ std::string MakeFolder(const std::string& path) {
 std::string ProgramGroup() { return inst::ShellFolder("Programs") + "\\" + kApp; }
 
 void ForgetSuite() {
+    inst::DeleteKeyTree(HKEY_CURRENT_USER, kEntryKey);
     inst::DeleteKeyTree(HKEY_CLASSES_ROOT, kApp);
     inst::DeleteKeyTree(HKEY_CLASSES_ROOT, kSettingsKey);
     inst::DeleteKeyTree(HKEY_CLASSES_ROOT, ".qsp");
@@ -131,11 +135,56 @@ void ForgetSuite() {
     inst::ForgetCleanUps();
 }
 
-// Ends whatever the test started that still runs, and forgets the suite.
+// Folders under the temporary folder whose names the self-extractor's
+// unpacking uses.
+std::vector<std::string> PrivateFolders() {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((inst::TempFolder() + "ZTKSetup*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(inst::TempFolder() + found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
+std::string UserPath() {
+    std::string value;
+    return inst::ReadRegString(HKEY_CURRENT_USER, "Environment", "Path", &value) ? value : "";
+}
+
+// What Wine's own uninstaller lists: one "{key}|||name" line per entry.
+std::string UninstallerList(const std::string& scratch) {
+    std::string out = scratch + "\\list.txt";
+    gui::Process list = gui::Launch("cmd /c uninstaller --list > \"" + out + "\"");
+    gui::WaitExit(list, 20000);
+    gui::Kill(list);
+    return gui::ReadFile(out);
+}
+
+std::string EntryText(const char* name) {
+    std::string value;
+    return inst::ReadRegString(HKEY_CURRENT_USER, kEntryKey, name, &value) ? value : "<none>";
+}
+
+// Ends whatever the test started that still runs, and forgets the suite;
+// the user's PATH and the boot batch file are put back as they were.
 struct Cleanup {
-    std::vector<gui::Process> processes;
+    std::deque<gui::Process> processes;  // references stay valid as it grows
     std::string scratch;
+    std::string path = UserPath();
+    bool hadAutoexec = gui::FileExists("C:\\Autoexec.bat");
+    std::string autoexec = gui::ReadFile("C:\\Autoexec.bat");
     ~Cleanup() {
+        HKEY key;
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, "Environment", 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+            if (path.empty()) RegDeleteValueA(key, "Path");
+            else RegSetValueExA(key, "Path", 0, REG_EXPAND_SZ, (const BYTE*)path.c_str(),
+                                (DWORD)path.size() + 1);
+            RegCloseKey(key);
+        }
+        if (hadAutoexec) gui::WriteFile("C:\\Autoexec.bat", autoexec);
+        else DeleteFileA("C:\\Autoexec.bat");
         for (gui::Process& process : processes) gui::Kill(process);
         ForgetSuite();
         if (!scratch.empty()) gui::RemoveTree(scratch);
@@ -173,9 +222,11 @@ TEST(SuiteInstall, TheSuiteInstallsItselfWorksAndGoesAway) {
     const std::string scratch = gui::ScratchFolder("suite_install");
     cleanup.scratch = scratch;
     const std::string media = MakeFolder(scratch + "\\media");
-    const std::string unpacked = MakeFolder(scratch + "\\unpacked");
     const std::string target = scratch + "\\Zent Suite";  // made by the installer
     ASSERT_TRUE(gui::WriteFile(media + "\\ZentsuiteSetup.exe", setupExe));
+    // A file of the user's with a name the installer lists, where it starts.
+    ASSERT_TRUE(gui::WriteFile(media + "\\setup.ini", "the user's own"));
+    const std::vector<std::string> privateBefore = PrivateFolders();
 
     // 1. The self-extractor: confirmation, About, then its dialog.
     Say("ZentsuiteSetup.exe (" + std::to_string(setupExe.size()) + " bytes) from " + media);
@@ -194,26 +245,26 @@ TEST(SuiteInstall, TheSuiteInstallsItselfWorksAndGoesAway) {
     EXPECT_TRUE(gui::WaitGone(about));
     HWND hatch = gui::WaitDialog("ZTK Self-extracting file - ZentsuiteSetup.exe", 108);
     ASSERT_NE(hatch, nullptr);
-    EXPECT_EQ(gui::GetItemText(hatch, 104), media);
-
-    // Browse to the folder to unpack into, then Decompress: the stub hands
-    // off to setup.exe -delete and ends without a summary.
-    gui::Click(hatch, 105);
-    HWND browser = gui::WaitDialog("Browse for Folder", IDOK);
-    ASSERT_NE(browser, nullptr);
-    EXPECT_TRUE(gui::SelectInBrowser(browser, unpacked));
-    gui::Answer(browser, IDOK);
-    EXPECT_TRUE(gui::WaitGone(browser));
-    ASSERT_EQ(gui::GetItemText(hatch, 104), unpacked);
+    // No folder to choose: the setup files go to a new folder of their own.
+    EXPECT_EQ(gui::GetItemText(hatch, 104), inst::TempFolder());
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hatch, 105)));
     Shot("suite-hatch");
     gui::Click(hatch, 108);
-    EXPECT_EQ(gui::WaitExit(stub, 30000), 0);
-    Say("unpacked into " + unpacked + "; setup.exe -delete runs there");
 
     // 2. The installer: licence, folder, the questions.
     HWND license = gui::WaitDialog("License Agreement", 1006, 20000);
     ASSERT_NE(license, nullptr);
     gui::Process& setup = cleanup.Keep(OwnerOf(license));
+    std::vector<std::string> privateNow = PrivateFolders();
+    ASSERT_EQ(privateNow.size(), privateBefore.size() + 1);
+    std::string unpacked;
+    for (const std::string& folder : privateNow) {
+        if (std::find(privateBefore.begin(), privateBefore.end(), folder) == privateBefore.end())
+            unpacked = folder;
+    }
+    EXPECT_EQ(lstrcmpiA(LongPath(ImageOf(setup)).c_str(), (unpacked + "\\setup.exe").c_str()), 0)
+        << ImageOf(setup);
+    Say("unpacked into " + unpacked + "; setup.exe -delete runs there");
     EXPECT_EQ(gui::GetItemText(license, 1006), gui::ReadFile(dist + "\\license.txt"));
     Shot("suite-license");
     gui::Click(license, IDOK);
@@ -224,6 +275,7 @@ TEST(SuiteInstall, TheSuiteInstallsItselfWorksAndGoesAway) {
     Shot("suite-setup");
     gui::Click(mainDialog, IDOK);
     ASSERT_TRUE(inst::ExpectMessage("Create Directory?", "Directory does not exist.  Create?", IDOK));
+    ASSERT_TRUE(inst::ExpectMessage("Setup", "", IDOK));  // the PATH change, for qsp.exe
     HWND done = gui::WaitMessageBox("Setup Complete", 30000);
     ASSERT_NE(done, nullptr) << "no completion message (a restart question is never answered OK here)";
     const std::string shortTarget = inst::ShortPath(target);  // the folder exists now
@@ -234,16 +286,22 @@ TEST(SuiteInstall, TheSuiteInstallsItselfWorksAndGoesAway) {
     Shot("suite-installed");
     gui::Answer(done, IDOK);
     ASSERT_EQ(gui::WaitExit(setup, 20000), 0);
+    EXPECT_EQ(gui::WaitExit(stub, 30000), 0);
     Say("installed into " + target + " (" + shortTarget + ")");
 
-    // The files, byte for byte; the setup files cleaned out of the unpack
-    // folder but the running setup.exe and the unlisted licence.
+    // The files, byte for byte; the unpack folder gone with everything in
+    // it; the user's file where the installer started untouched.
     ExpectSameFiles(target, dist, installed);
-    for (const std::string& name : installed) {
-        if (name != "setup.exe") {
-            EXPECT_FALSE(gui::FileExists(unpacked + "\\" + name)) << name;
-        }
-    }
+    EXPECT_EQ(PrivateFolders(), privateBefore);
+    EXPECT_EQ(gui::ReadFile(media + "\\setup.ini"), "the user's own");
+    // The Apps & features entry, also as Wine's own uninstaller lists it,
+    // and the folder on the user's PATH.
+    EXPECT_EQ(EntryText("DisplayName"), "Zentsuite");
+    EXPECT_EQ(EntryText("DisplayVersion"), "4.5");
+    EXPECT_EQ(EntryText("Publisher"), "Zentrik");
+    EXPECT_EQ(EntryText("UninstallString"), "\"" + target + "\\setup.exe\" -uninstall");
+    EXPECT_NE(UninstallerList(scratch).find("|||Zentsuite"), std::string::npos);
+    EXPECT_NE(UserPath().find(target), std::string::npos) << UserPath();
     // The record, and the registry line merged through ztkreg.exe, which
     // runs on its own after setup has paused for it.
     EXPECT_EQ(Value(kApp), shortTarget);
@@ -345,6 +403,8 @@ TEST(SuiteInstall, TheSuiteInstallsItselfWorksAndGoesAway) {
 
     EXPECT_FALSE(gui::FileExists(ProgramGroup()));
     EXPECT_EQ(Value(kApp), "<none>");
+    EXPECT_EQ(EntryText("DisplayName"), "<none>");
+    EXPECT_EQ(UserPath().find(target), std::string::npos) << UserPath();
     EXPECT_TRUE(gui::WaitUntil([&] { return Value(kSettingsKey) == "<none>"; }))
         << Value(kSettingsKey);
     for (const std::string& name : installed) {
@@ -373,6 +433,71 @@ TEST(SuiteInstall, TheSuiteInstallsItselfWorksAndGoesAway) {
     EXPECT_EQ(runOnce, inst::TempFolder() + "deltmp.bat");
     Say("uninstalled: files, shortcuts and registry record gone; setup.exe and its "
         "folders left to the next logon");
+}
+
+// Scripted: the suite installs with every default into the folder /D=
+// names, without a window, and goes away again through the quiet
+// uninstall its Apps & features entry gives.
+TEST(SuiteInstall, UnattendedInstallAndUninstall) {
+    const std::string dist = Dist();
+    const std::string setupExe = dist + "\\ZentsuiteSetup.exe";
+    ASSERT_TRUE(gui::FileExists(setupExe)) << "scripts/build.sh makes it";
+    const std::vector<std::string> installed(std::begin(kInstalled), std::end(kInstalled));
+    Cleanup cleanup;
+    ForgetSuite();
+    const std::string scratch = gui::ScratchFolder("suite_unattended");
+    cleanup.scratch = scratch;
+    const std::string target = "C:\\Some Folder";
+    gui::RemoveTree(target);
+    const std::vector<std::string> privateBefore = PrivateFolders();
+
+    gui::Process& run = cleanup.Keep(gui::Launch("\"" + setupExe + "\" /S /D=" + target, scratch.c_str()));
+    ASSERT_NE(run.handle, nullptr);
+    bool shown = false;
+    for (int waited = 0; waited < 60000; waited += 20) {
+        if (WaitForSingleObject(run.handle, 20) == WAIT_OBJECT_0) break;
+        for (HWND window : gui::WindowsOf(0)) {
+            char caption[256] = "";
+            GetWindowTextA(window, caption, sizeof caption);
+            // Nothing of the self-extractor or the installer may show.
+            if (strstr(caption, "Setup") || strstr(caption, "Self-") || strstr(caption, "ZKT"))
+                shown = true;
+        }
+    }
+    EXPECT_EQ(gui::WaitExit(run, 1000), 0);
+    EXPECT_FALSE(shown) << "a window was shown";
+    ExpectSameFiles(target, dist, installed);
+    EXPECT_EQ(PrivateFolders(), privateBefore);
+    const std::string shortTarget = inst::ShortPath(target);
+    EXPECT_EQ(Value(kApp), shortTarget);
+    EXPECT_EQ(Value(kSettingsKey), shortTarget);
+    EXPECT_TRUE(gui::FileExists(ProgramGroup() + "\\Quasp.lnk"));
+    EXPECT_EQ(UserPath().find(target), std::string::npos) << "PATH changed without /PATH";
+    EXPECT_EQ(EntryText("InstallLocation"), target);
+    const std::string quiet = EntryText("QuietUninstallString");
+    EXPECT_EQ(quiet, "\"" + target + "\\setup.exe\" -uninstall /S");
+    EXPECT_NE(UninstallerList(scratch).find("|||Zentsuite"), std::string::npos);
+    Say("ZentsuiteSetup.exe /S /D=" + target + " installed the suite without a window");
+
+    const std::string log = scratch + "\\uninstall.log";
+    gui::Process& uninstall = cleanup.Keep(gui::Launch(quiet + " /LOG=" + log, scratch.c_str()));
+    EXPECT_EQ(gui::WaitExit(uninstall, 30000), 0);
+    EXPECT_EQ(EntryText("DisplayName"), "<none>");
+    EXPECT_EQ(Value(kApp), "<none>");
+    EXPECT_TRUE(gui::WaitUntil([&] { return Value(kSettingsKey) == "<none>"; }));
+    EXPECT_FALSE(gui::FileExists(ProgramGroup()));
+    for (const std::string& name : installed) {
+        if (name != "setup.exe") {
+            EXPECT_FALSE(gui::FileExists(target + "\\" + name)) << name;
+        }
+    }
+    EXPECT_EQ(UninstallerList(scratch).find("|||Zentsuite"), std::string::npos);
+    const std::string text = gui::ReadFile(log);
+    EXPECT_NE(text.find("removed: " + shortTarget + "\\Quasp.exe\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("uninstall entry removed: HKEY_CURRENT_USER\\" + std::string(kEntryKey)),
+              std::string::npos) << text;
+    EXPECT_NE(text.find("result: exit code 0\r\n"), std::string::npos) << text;
+    gui::RemoveTree(target);
 }
 
 }  // namespace
