@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Version.h"
 #include "installer/SetupIni.h"
 #include "installer/SetupText.h"
 #include "tools/ztkreg/RegFile.h"
@@ -26,7 +27,8 @@ std::string Read(const char* section, const std::string& key) {
 
 TEST(InstallerSuite, DescriptionIsComplete) {
     EXPECT_EQ(Read("APPNAME", "name"), "Zentsuite");
-    EXPECT_EQ(Read("APPNAME", "version"), "4.5");
+    // The entry in Apps & features shows the suite's one version.
+    EXPECT_EQ(Read("APPNAME", "version"), ZS_VERSION_TEXT);
     EXPECT_EQ(Read("APPNAME", "publisher"), "Zentrik");
     // The PATH change is offered (for qsp.exe) without a restart question.
     EXPECT_EQ(Read("AUTOEXEC", "ChangeAutoexec"), "2");
