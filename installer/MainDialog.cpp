@@ -168,22 +168,6 @@ void CompleteInstallation(HWND dialog) {
     PostQuitMessage(0);
 }
 
-// Lets the window paint and the status line move between two files. The
-// dialog takes no input meanwhile (it is disabled), so nothing can start
-// while files are copied.
-void KeepResponsive(HWND dialog) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage((int)msg.wParam);
-            return;
-        }
-        if (dialog != nullptr && IsDialogMessageA(dialog, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
 // Copies the listed files. A count larger than the list stops at the last
 // entry the description really holds; the rest counts as missing, as a
 // missing entry always has.
@@ -192,10 +176,12 @@ void CopyListedFiles(HWND dialog) {
     uint32_t originals = ListedCount(g_app.fileCount, "FILES", "orgfile");
     if (originals > listed) listed = originals;
     if (dialog != nullptr) EnableWindow(dialog, FALSE);
+    g_app.busy = 1;
     for (uint32_t i = 1; i <= listed && i != 0; i++) {
         CopySetupFile(dialog, i);
         KeepResponsive(dialog);
     }
+    g_app.busy = 0;
     if (dialog != nullptr) EnableWindow(dialog, TRUE);
     if (listed < g_app.fileCount) g_app.lastFileStatus = 2;
 }
@@ -212,7 +198,6 @@ void Install(HWND dialog, const char* location) {
     }
     FormatText(g_app.longLocation, sizeof g_app.longLocation, "%s", g_app.location);
     LogLine("install folder: %s", g_app.longLocation);
-
     g_app.copyingStarted = 1;
     CopyListedFiles(dialog);
 
@@ -246,6 +231,9 @@ void OnInstall(HWND dialog) {
 }
 
 INT_PTR CALLBACK MainProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    // While a long step runs, the window keeps answering but takes no
+    // command: nothing may start twice.
+    if (g_app.busy && (message == WM_COMMAND || message == WM_CLOSE)) return TRUE;
     switch (message) {
     case WM_INITDIALOG:
         OnInitDialog(dialog);
@@ -278,6 +266,19 @@ INT_PTR CALLBACK AboutProc(HWND dialog, UINT message, WPARAM, LPARAM) {
 }
 
 }  // namespace
+
+void KeepResponsive(HWND dialog) {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage((int)msg.wParam);
+            return;
+        }
+        if (dialog != nullptr && IsDialogMessageA(dialog, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
 
 void ShowAbout(HWND owner) {
     DialogBoxParamA(g_app.instance, "ABOUTBOX", owner, AboutProc, 0);

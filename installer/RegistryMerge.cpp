@@ -89,8 +89,20 @@ int RunRegistryTool(const char* location, bool remove) {
     if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
                         nullptr, &startup, &process))
         return -1;
+    // The windows go on answering while the tool runs.
+    int wasBusy = g_app.busy;
+    g_app.busy = 1;
+    DWORD started = GetTickCount();
+    DWORD waited = 0;
+    while (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, kRegistryToolWaitMs - waited,
+                                     QS_ALLINPUT) == WAIT_OBJECT_0 + 1) {
+        KeepResponsive(nullptr);
+        waited = GetTickCount() - started;
+        if (waited >= kRegistryToolWaitMs) break;
+    }
+    g_app.busy = wasBusy;
     DWORD code = (DWORD)-1;
-    if (WaitForSingleObject(process.hProcess, kRegistryToolWaitMs) != WAIT_OBJECT_0 ||
+    if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0 ||
         !GetExitCodeProcess(process.hProcess, &code))
         code = (DWORD)-1;  // a slow tool runs on
     CloseHandle(process.hThread);

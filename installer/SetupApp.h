@@ -33,6 +33,7 @@ struct SetupApp {
     char mainTitle[kTextRoom + 16];
     int exitCode;                  // what an unattended run reports: kExit...
     int registryFailed;            // the registry tool did not merge the lines
+    int busy;                      // a long step answers messages: no command is taken
 };
 
 // Exit codes of an unattended run (/S).
@@ -82,6 +83,9 @@ INT_PTR RunLicenseDialog(HWND owner);
 INT_PTR RunMainDialog(HWND owner);
 // AboutDialog in MainDialog.cpp.
 void ShowAbout(HWND owner);
+// MainDialog.cpp: handles the messages waiting for this program's windows,
+// so that they paint and answer during a long step.
+void KeepResponsive(HWND dialog);
 
 // CopyFiles.cpp
 int CopySetupFile(HWND dialog, uint32_t index);

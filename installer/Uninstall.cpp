@@ -62,6 +62,7 @@ void RemoveInstalledFiles(HWND dialog) {
 }
 
 void OnUninstall(HWND dialog) {
+    g_app.busy = 1;
     DWORD n = GetCurrentDirectoryA(kTextRoom, g_app.location);
     if (n == 0 || n >= kTextRoom) g_app.location[0] = '\0';
     FormatText(g_app.iniPath, sizeof g_app.iniPath, "%s\\%s", g_app.location, "setup.ini");
@@ -106,6 +107,8 @@ void OnUninstall(HWND dialog) {
 }
 
 INT_PTR CALLBACK UninstallProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    // Once OK is taken the dialog answers but takes no further command.
+    if (g_app.busy && (message == WM_COMMAND || message == WM_CLOSE)) return TRUE;
     switch (message) {
     case WM_INITDIALOG:
         OnInitDialog(dialog);

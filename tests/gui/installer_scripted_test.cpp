@@ -255,6 +255,56 @@ TEST(InstallerScripted, ACountPastTheListEndsAtOnce) {
     }
 }
 
+// While files are copied and the registry tool runs, the dialog answers
+// messages, and its status line moves from file to file.
+TEST(InstallerScripted, TheWindowAnswersWhileFilesAreCopied) {
+    const int kFiles = 300;
+    std::string target = gui::ScratchFolder("inst_busy_target");
+    inst::SetupFiles files;
+    files.ini = "[APPNAME]\r\nname=ZsBusy\r\n[DEFAULT_LOCATION]\r\nlocation=" + target +
+                "\r\n[NUMBER_OF_FILES]\r\nfiles=" + std::to_string(kFiles) + "\r\n[FILES]\r\n";
+    for (int i = 1; i <= kFiles; i++) {
+        std::string name = "f" + std::to_string(i) + ".txt";
+        files.ini += "file" + std::to_string(i) + "=" + name + "\r\norgfile" + std::to_string(i) + "=" +
+                     name + "\r\n";
+        files.files.push_back({name, name});
+    }
+    std::string folder = inst::MakeSetupFolder("busy", files);
+    gui::Process setup = inst::StartSetup(folder, "");
+    inst::AnswerLicense(true);
+    HWND main = inst::WaitMainDialog("ZsBusy");
+    ASSERT_NE(main, nullptr);
+    gui::Click(main, IDOK);
+    std::vector<std::string> seen;
+    int answered = 0, asked = 0;
+    HWND done = nullptr;
+    for (int waited = 0; waited < 60000 && done == nullptr; waited += 50) {
+        DWORD_PTR result;
+        // Asked only while files are being copied, the last one not yet.
+        std::string status = gui::GetItemText(main, 1005);
+        bool copying = status.rfind("Copying:", 0) == 0 && status.find("\\f300.txt") == std::string::npos;
+        if (copying) {
+            asked++;
+            if (SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 200, &result))
+                answered++;
+        }
+        if (!status.empty() && (seen.empty() || seen.back() != status)) seen.push_back(status);
+        done = FindWindowA("#32770", "Setup Complete");
+        Sleep(50);
+    }
+    ASSERT_NE(done, nullptr);
+    gui::Answer(done, IDOK);
+    EXPECT_EQ(gui::WaitExit(setup), 0);
+    EXPECT_GE(asked, 3);
+    EXPECT_EQ(answered, asked) << "the dialog did not answer while copying";
+    EXPECT_GE(seen.size(), 3u) << "the status line did not move";
+    EXPECT_EQ(gui::ReadFile(target + "\\f300.txt"), "f300.txt");
+    inst::DeleteKeyTree(HKEY_CLASSES_ROOT, "ZsBusy");
+    gui::RemoveTree(inst::ShellFolder("Programs") + "\\ZsBusy");
+    gui::RemoveTree(folder);
+    gui::RemoveTree(target);
+}
+
 // The licence opens at its top with nothing selected.
 TEST(InstallerScripted, LicenceOpensAtItsTop) {
     std::string text;
