@@ -209,6 +209,11 @@ TEST_F(ZtkregTool, FailuresExitNonZeroAndNameTheLine) {
          "REGEDIT4\r\n\r\n[HKCU\\Software\\ZsTkregTest]\r\n\"a\"=\"1\"\r\n"
          "[HKCU\\Software\\ZsTkregTest\\sub]\r\n\"b\"=dword:00000002\r\n[HKEY_NOWHERE\\X]\r\n",
          2, "line 7"},
+        // A key name the registry cannot hold, after a good key.
+        {"longname",
+         "REGEDIT4\r\n\r\n[HKCU\\Software\\ZsTkregTest]\r\n\"a\"=\"1\"\r\n[HKCU\\Software\\ZsTkregTest\\" +
+             std::string(256, 'k') + "]\r\n",
+         2, "line 5"},
     };
     for (const Case& c : cases) {
         std::string path = TempFile(std::string("ztkreg_") + c.name + ".reg", c.text);

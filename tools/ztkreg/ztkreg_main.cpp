@@ -87,6 +87,12 @@ int CheckWritable(void*, const RegOp* op) {
     const char* subKey;
     HKEY root = RootOf(op->key, &subKey);
     if (root == nullptr || subKey[0] == '\0') return 1;
+    // The registry takes no key name longer than 255 characters.
+    int part = 0;
+    for (const char* p = subKey; *p != '\0'; p++) {
+        part = *p == '\\' ? 0 : part + 1;
+        if (part > 255) return 1;
+    }
     switch (op->kind) {
     case kRegOpKey:
     case kRegOpSetValue: return CanWrite(root, subKey, KEY_SET_VALUE | KEY_CREATE_SUB_KEY) ? 0 : 1;
