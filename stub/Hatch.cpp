@@ -29,7 +29,6 @@ struct App {
     int silent;                   // "/S": no window, no question
     char switchFolder[MAX_PATH];  // "/D=FOLDER", or empty
     char privateFolder[MAX_PATH]; // setup mode: the new folder unpacked into
-    int exitCode;                 // of a run with /S: 0 done, 1 nothing done, 2 failed
     HWND dialog;
     HWND progress;
     HWND status;
