@@ -109,3 +109,9 @@ void RegisterShellAssociation(void);
 // the status bar, the status texts and lights, and the overwrite question.
 OperationUi* ManagerUi(void);
 void OnOverwriteTimer(void);
+// Starts collecting what the next operation leaves out.
+void SkipSummaryBegin(void);
+// Records one item left out and why (the operations' skipped callback calls it; the drop and drag code calls it for items it skips itself).
+void SkipSummaryAdd(const char* name, const char* reason);
+// When anything was recorded since SkipSummaryBegin: one message box listing what was left out and why (shortened when long), with the error beep instead of the success beep; returns the number of items recorded (0: nothing shown).
+int SkipSummaryShow(void);

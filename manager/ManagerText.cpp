@@ -251,3 +251,58 @@ const char* ExpandSwitchArgument(const char* tail) {
     const char* space = strchr(tail, ' ');
     return space != 0 ? space + 1 : tail + strlen(tail);
 }
+
+void SkipListClear(SkipList* list) {
+    list->lines[0] = 0;
+    list->length = 0;
+    list->count = 0;
+}
+
+// Appends at most `shown` characters of text, control characters as '?';
+// a longer text keeps its start and its end around "...", as the end of a
+// path names the file.
+static void AppendShortened(char* out, int room, int* length, const char* text, int shown) {
+    int n = (int)strlen(text);
+    int head = n <= shown ? n : (shown - 3) / 3;
+    int tail = n <= shown ? 0 : shown - 3 - head;
+    char piece[2] = {0, 0};
+    for (int i = 0; i < n; ++i) {
+        if (i == head && tail > 0) {
+            AppendText(out, room, length, "...");
+            i = n - tail;
+        }
+        unsigned char c = (unsigned char)text[i];
+        piece[0] = c < 0x20 || c == 0x7F ? '?' : (char)c;
+        AppendText(out, room, length, piece);
+    }
+}
+
+void SkipListAdd(SkipList* list, const char* name, const char* reason) {
+    ++list->count;
+    if (list->count > kSkipLinesShown) return;
+    char line[kSkipLineRoom];
+    int length = 0;
+    line[0] = 0;
+    AppendShortened(line, sizeof line, &length, name, kSkipNameShown);
+    AppendText(line, sizeof line, &length, "  (");
+    AppendShortened(line, sizeof line, &length, reason, kSkipReasonShown);
+    AppendText(line, sizeof line, &length, ")\n");
+    AppendText(list->lines, sizeof list->lines, &list->length, line);
+}
+
+void SkipListMessage(const SkipList* list, char* out, int room) {
+    int length = 0;
+    if (room > 0) out[0] = 0;
+    if (list->count == 0) return;
+    AppendNumber(out, room, &length, list->count, 1);
+    AppendText(out, room, &length, list->count == 1 ? " file was left out:\n\n"
+                                                    : " files were left out:\n\n");
+    AppendText(out, room, &length, list->lines);
+    if (list->count <= kSkipLinesShown) {
+        if (length > 0 && out[length - 1] == '\n') out[length - 1] = 0;
+        return;
+    }
+    AppendText(out, room, &length, "...and ");
+    AppendNumber(out, room, &length, list->count - kSkipLinesShown, 1);
+    AppendText(out, room, &length, " more.");
+}

@@ -90,3 +90,31 @@ const char* ExpandSwitchArgument(const char* tail);
 void AppendText(char* out, int room, int* length, const char* text);
 void AppendNumber(char* out, int room, int* length, long value, int minDigits);
 void CopyText(char* out, int room, const char* text);
+
+// What one operation left out, kept as the lines of the message that tells
+// the user: one line "name  (reason)" per item for the first
+// kSkipLinesShown items, each name cut in the middle to kSkipNameShown
+// characters and control characters shown as '?', so that a hostile stored
+// name can neither break the message's layout nor make it endless. Every
+// item is counted.
+enum {
+    kSkipLinesShown = 12,
+    kSkipNameShown = 72,
+    kSkipReasonShown = 60,
+    kSkipLineRoom = kSkipNameShown + kSkipReasonShown + 8,
+    kSkipTextRoom = kSkipLinesShown * kSkipLineRoom + 1
+};
+
+struct SkipList {
+    char lines[kSkipTextRoom];
+    int length;
+    int count;
+};
+
+void SkipListClear(SkipList* list);
+void SkipListAdd(SkipList* list, const char* name, const char* reason);
+
+// The message for the items recorded: "1 file was left out:" or "N files
+// were left out:", a blank line, the lines, and "...and M more." when there
+// were more than kSkipLinesShown. Empty when nothing was recorded.
+void SkipListMessage(const SkipList* list, char* out, int room);

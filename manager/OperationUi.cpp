@@ -4,6 +4,8 @@
 // into "Yes to &All".
 #include "manager/App.h"
 
+#include "manager/ManagerText.h"
+
 // Moving the bar repaints it at once, and thousands of small moves cost more
 // than the work they show: the bar follows the count at most every 50 ms,
 // and catches up at the last step.
@@ -66,12 +68,37 @@ static int AskOverwrite(void* context, const char* path) {
     return answer;
 }
 
-// A file left out (hostile name, path too long, too large): the status bar
-// says so; a message box per file would stop a large add again and again.
+// What the current operation left out, told once when it ends.
+static SkipList s_skips;
+
+void SkipSummaryBegin(void) {
+    SkipListClear(&s_skips);
+}
+
+void SkipSummaryAdd(const char* name, const char* reason) {
+    SkipListAdd(&s_skips, name, reason);
+}
+
+// One box for the whole operation: a box per file would stop a large add
+// again and again. Its error icon gives the error beep, so the caller's
+// success beep is left out whenever this returns more than 0.
+int SkipSummaryShow(void) {
+    int count = s_skips.count;
+    if (count == 0) return 0;
+    char text[kMessageRoom + kSkipTextRoom];
+    SkipListMessage(&s_skips, text, sizeof text);
+    SkipListClear(&s_skips);
+    MessageBoxA(g_app.mainWindow, text, "Quasp - Files left out", MB_OK | MB_ICONERROR);
+    return count;
+}
+
+// A file left out (hostile name, path too long, damaged data): the status
+// bar shows it at once and the summary keeps it for the end.
 static void Skipped(void*, const char* name, const char* reason) {
     char text[kMessageRoom];
     wsprintfA(text, "Skipped: %s (%s)", name, reason);
     SetStatusText(0, text);
+    SkipSummaryAdd(name, reason);
 }
 
 // A file stored with a warning (it changed while it was read): the status

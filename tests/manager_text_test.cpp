@@ -188,4 +188,41 @@ TEST(ManagerText, NumbersAndBounds) {
     EXPECT_STREQ("abc", text);
 }
 
+TEST(ManagerText, SkipListNamesEachItemAndItsReason) {
+    SkipList list;
+    SkipListClear(&list);
+    char text[kSkipTextRoom + 128];
+    SkipListMessage(&list, text, sizeof text);
+    EXPECT_STREQ("", text);
+    SkipListAdd(&list, "..\\evil.txt", "name leads outside the folder");
+    SkipListMessage(&list, text, sizeof text);
+    EXPECT_STREQ("1 file was left out:\n\n..\\evil.txt  (name leads outside the folder)", text);
+    SkipListAdd(&list, "line\nbreak\x1b[2J", "data damaged or cut short");
+    SkipListMessage(&list, text, sizeof text);
+    EXPECT_STREQ("2 files were left out:\n\n..\\evil.txt  (name leads outside the folder)\n"
+                 "line?break?[2J  (data damaged or cut short)",
+                 text);
+}
+
+TEST(ManagerText, SkipListStaysShortWhenLong) {
+    SkipList list;
+    SkipListClear(&list);
+    std::string longName = "deep\\" + std::string(240, 'x') + "\\report.txt";
+    for (int i = 0; i < 500; ++i) SkipListAdd(&list, longName.c_str(), std::string(300, 'r').c_str());
+    EXPECT_EQ(500, list.count);
+    char text[kSkipTextRoom + 128];
+    SkipListMessage(&list, text, sizeof text);
+    std::string shown = text;
+    EXPECT_EQ(0u, shown.find("500 files were left out:\n\n"));
+    EXPECT_NE(std::string::npos, shown.find("deep\\xxx"));
+    EXPECT_NE(std::string::npos, shown.find("xxx...xxx"));
+    EXPECT_NE(std::string::npos, shown.find("xxx\\report.txt  (rrrrrrrrrrrrrrrrrrr...rrr"));
+    EXPECT_EQ(std::string::npos, shown.find(longName));
+    EXPECT_NE(std::string::npos, shown.find("\n...and 488 more."));
+    size_t lines = 0;
+    for (char c : shown) lines += c == '\n';
+    EXPECT_EQ(2u + kSkipLinesShown, lines);
+    EXPECT_LT(shown.size(), sizeof text - 1);
+}
+
 }  // namespace
