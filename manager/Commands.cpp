@@ -109,11 +109,13 @@ static void CommandAdd(void) {
         IDOK) {
         return;
     }
+    SkipSummaryBegin();
     AddFilesNow(g_app.add.sourceFolder, g_app.add.pattern, g_app.recursiveSearch);
     ClearList();
     ListArchive(g_app.archivePath);
     EndBusy();
     g_app.expand.usePattern = 0;
+    SkipSummaryShow();
 }
 
 static void CommandExpand(void) {
@@ -125,10 +127,11 @@ static void CommandExpand(void) {
     if (g_app.expand.destFolder[0] != 0) {
         SetCursor(LoadCursorA(0, (LPCSTR)IDC_WAIT));
         g_app.expand.overwriteAll = 0;
+        SkipSummaryBegin();
         ExpandNow();
         g_app.expand.overwriteAll = 1;
         SetCursor(LoadCursorA(0, (LPCSTR)IDC_ARROW));
-        MessageBeep(MB_ICONASTERISK);
+        if (SkipSummaryShow() == 0) MessageBeep(MB_ICONASTERISK);
     }
     g_app.expand.usePattern = 0;
 }

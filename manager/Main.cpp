@@ -78,8 +78,10 @@ static void PackFolder(char* tail) {
         }
         DeleteFileA(g_app.archivePath);
     }
+    SkipSummaryBegin();
     AddFilesNow(g_app.add.sourceFolder, "*.*", g_app.commandLineRecursiveSearch);
     EndBusy();
+    SkipSummaryShow();
     PostQuitMessage(0);
 }
 
@@ -100,8 +102,9 @@ static void ExpandFromCommandLine(const char* tail) {
     g_app.expand.keepPaths = g_app.commandLineExtractWithPath;
     g_app.expand.usePattern = 0;
     g_app.expand.overwriteAll = 0;
+    SkipSummaryBegin();
     ExpandNow();
-    MessageBeep(MB_ICONASTERISK);
+    if (SkipSummaryShow() == 0) MessageBeep(MB_ICONASTERISK);
     PostQuitMessage(0);
 }
 
@@ -120,10 +123,12 @@ static void OfferNewArchive(const char* tail) {
         IDOK) {
         char archive[260];
         CopyText(archive, sizeof archive, g_app.archivePath);
+        SkipSummaryBegin();
         AddFilesNow(g_app.add.sourceFolder, g_app.add.pattern, g_app.recursiveSearch);
         ClearList();
         ListArchive(archive);
         EndBusy();
+        SkipSummaryShow();
     }
     g_app.expand.usePattern = 0;
     RepaintAll();
