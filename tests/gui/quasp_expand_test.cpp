@@ -201,6 +201,46 @@ TEST_F(QuaspExpand, CommandsAreRefusedWhileTheQuestionIsOpen) {
     EXPECT_EQ(0, quasp::Close(app));
 }
 
+// A stream whose only block promises more bytes than the entry holds.
+const std::string kCutStream = "KLZC" + std::string("\x40\x00\x80", 3) + "short";
+
+TEST_F(QuaspExpand, WhatWasLeftOutIsToldOnceInOneMessage) {
+    std::vector<Entry> entries = {
+        {"..\\evil.txt", "outside", 0x20, kWhen},
+        {"good.txt", "good", 0x20, kWhen},
+        {"C:\\x.txt", "rooted", 0x20, kWhen},
+        {"cut.txt", kCutStream, 0x20, kWhen, true},
+    };
+    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes(entries)));
+    quasp::App app = quasp::Start(archive);
+    quasp::Guard guard{app};
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 4; }));
+    std::string dest = folder + "\\out";
+    StartExpand(app, dest, "*.*", true);
+
+    HWND box = gui::WaitMessageBox("Quasp - Files left out");
+    ASSERT_TRUE(box);
+    std::string text = gui::MessageText(box);
+    EXPECT_EQ(0u, text.find("3 files were left out:\n\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("\n..\\evil.txt  (")) << text;
+    EXPECT_NE(std::string::npos, text.find("\nC:\\x.txt  (")) << text;
+    EXPECT_NE(std::string::npos, text.find("\ncut.txt  (data damaged or cut short)")) << text;
+    EXPECT_EQ(std::string::npos, text.find("good.txt")) << text;
+    EXPECT_EQ("good", gui::ReadFile(dest + "\\good.txt"));
+    EXPECT_FALSE(gui::FileExists(dest + "\\cut.txt"));
+    EXPECT_FALSE(gui::FileExists(folder + "\\evil.txt"));
+    gui::Answer(box, IDOK);
+    ASSERT_TRUE(gui::WaitGone(box));
+    // Told once: no second box, and the next expand that leaves nothing out
+    // shows none.
+    EXPECT_EQ(nullptr, gui::WaitMessageBox("Quasp - Files left out", 500));
+    std::string again = folder + "\\again";
+    StartExpand(app, again, "good.txt", false);
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::FileExists(again + "\\good.txt"); }));
+    EXPECT_EQ(nullptr, gui::WaitMessageBox("Quasp - Files left out", 1000));
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
 TEST_F(QuaspExpand, OpenShowsTheEntryAndRemovesItAfterwards) {
     ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes({{"skip.txt", "other", 0x20, kWhen},
                                                               {"docs\\view.txt", "hello view", 0x20, kWhen}})));
