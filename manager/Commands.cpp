@@ -262,30 +262,78 @@ static void WaitWhileShown(HANDLE process) {
     }
 }
 
-// Expands the selected entry into the temporary folder, opens it with the
-// program the shell associates with it, and removes it when that ends.
-void ViewEntry(void) {
+// A folder of this view's own under the temporary folder: a file already
+// there under the entry's name belongs to someone else and must never be
+// shown, marked or deleted. Creating the folder is the test that the name is
+// free. Returns 1 with its path in `folder` (260 characters).
+static int MakeViewFolder(char* folder) {
+    char temp[260];
+    if (!GetTempFolder(temp)) return 0;
+    RemoveTrailingBackslash(temp);
+    DWORD start = GetTickCount() ^ (GetCurrentProcessId() << 16);
+    for (DWORD n = 0; n < 100; ++n) {
+        char name[32];
+        wsprintfA(name, "\\Quasp%08lX.tmp", (unsigned long)(start + n));
+        int length = 0;
+        folder[0] = 0;
+        AppendText(folder, 260, &length, temp);
+        AppendText(folder, 260, &length, name);
+        if (length < 259 && CreateDirectoryA(folder, 0)) return 1;
+        if (GetLastError() != ERROR_ALREADY_EXISTS) return 0;
+    }
+    return 0;
+}
+
+// Expands the selected entry alone into its own folder. Returns 1 with the
+// file's path in `file` (260 characters) when it is there; otherwise the
+// user has been told why and the folder is gone.
+static int ExpandForView(const char* name, const char* folder, char* file) {
     int keepPaths = g_app.expand.keepPaths;
     g_app.expand.keepPaths = 0;
+    CopyText(g_app.expand.pattern, sizeof g_app.expand.pattern, LastPathPart(name));
+    CopyText(g_app.expand.singleEntry, sizeof g_app.expand.singleEntry, name);
+    CopyText(g_app.expand.destFolder, sizeof g_app.expand.destFolder, folder);
+    int length = 0;
+    file[0] = 0;
+    AppendText(file, 260, &length, folder);
+    AppendText(file, 260, &length, "\\");
+    AppendText(file, 260, &length, LastPathPart(name));
+    SetCursor(LoadCursorA(0, (LPCSTR)IDC_WAIT));
+    SetStatusText(0, "Searching...");
+    g_app.expand.overwriteAll = 1;
+    g_app.expand.usePattern = 1;
+    SkipSummaryBegin();
+    int expanded = ExpandNow();
+    g_app.expand.keepPaths = keepPaths;
+    g_app.expand.usePattern = 0;
+    g_app.expand.singleEntry[0] = 0;
+    SetCursor(LoadCursorA(0, (LPCSTR)IDC_ARROW));
+    if (expanded > 0 && length < 259 && PathExists(file)) return 1;
+    if (SkipSummaryShow() == 0) {
+        char text[kMessageRoom];
+        wsprintfA(text, "%s could not be expanded, so it cannot be opened.", name);
+        MessageBoxA(g_app.mainWindow, text, "Quasp - Error", MB_OK | MB_ICONERROR);
+    }
+    RemoveDirectoryA(folder);
+    return 0;
+}
+
+// Expands the selected entry into a folder of its own under the temporary
+// folder, opens it with the program the shell associates with it, and
+// removes file and folder when that ends.
+void ViewEntry(void) {
     int item = (int)SendMessageA(g_app.listView, LVM_GETSELECTIONMARK, 0, 0);
     char name[260];
     ItemName(item, name, sizeof name);
-    char tempFolder[260];
-    if (!GetTempFolder(tempFolder)) tempFolder[0] = 0;
-    CopyText(g_app.expand.pattern, sizeof g_app.expand.pattern, LastPathPart(name));
-    CopyText(g_app.expand.singleEntry, sizeof g_app.expand.singleEntry, name);
-    CopyText(g_app.expand.destFolder, sizeof g_app.expand.destFolder, tempFolder);
-    RemoveTrailingBackslash(g_app.expand.destFolder);
-    char tempFile[kMessageRoom];
-    wsprintfA(tempFile, "%s\\%s", g_app.expand.destFolder, LastPathPart(name));
-    SetCursor(LoadCursorA(0, (LPCSTR)IDC_WAIT));
-    SetStatusText(0, "Searching...");
-
-    g_app.expand.overwriteAll = 1;
-    g_app.expand.usePattern = 1;
-    ExpandNow();
-    SetFileAttributesA(tempFile, FILE_ATTRIBUTE_READONLY);
-    g_app.expand.keepPaths = keepPaths;
+    char folder[260];
+    if (!MakeViewFolder(folder)) {
+        MessageBoxA(g_app.mainWindow, "No folder for the file could be made in the temporary folder.",
+                    "Quasp - Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    char file[260];
+    if (!ExpandForView(name, folder, file)) return;
+    SetFileAttributesA(file, FILE_ATTRIBUTE_READONLY);
 
     SHELLEXECUTEINFOA info;
     ZeroMemory(&info, sizeof info);
@@ -293,18 +341,16 @@ void ViewEntry(void) {
     info.fMask = SEE_MASK_NOCLOSEPROCESS;
     info.hwnd = g_app.mainWindow;
     info.lpVerb = "open";
-    info.lpFile = tempFile;
+    info.lpFile = file;
     info.nShow = SW_SHOWNORMAL;
     BOOL started = ShellExecuteExA(&info);
-    SetCursor(LoadCursorA(0, (LPCSTR)IDC_ARROW));
-    g_app.expand.usePattern = 0;
-    g_app.expand.singleEntry[0] = 0;
     if (started && info.hProcess != 0) {
         WaitWhileShown(info.hProcess);
         CloseHandle(info.hProcess);
     }
-    SetFileAttributesA(tempFile, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(tempFile);
+    SetFileAttributesA(file, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileA(file);
+    RemoveDirectoryA(folder);
 }
 
 // ---- Dispatch

@@ -241,40 +241,109 @@ TEST_F(QuaspExpand, WhatWasLeftOutIsToldOnceInOneMessage) {
     EXPECT_EQ(0, quasp::Close(app));
 }
 
-TEST_F(QuaspExpand, OpenShowsTheEntryAndRemovesItAfterwards) {
-    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes({{"skip.txt", "other", 0x20, kWhen},
-                                                              {"docs\\view.txt", "hello view", 0x20, kWhen}})));
+// The folders that Open makes for itself under the temporary folder.
+std::vector<std::string> ViewFolders() {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    std::string shown = std::string(temp) + "view.txt";
-    SetFileAttributesA(shown.c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileA(shown.c_str());
-    // A fresh prefix knows the text file class but not its extension.
-    bool madeTxt = quasp::ReadClassesValue(".txt", "") == "<none>";
-    if (madeTxt) quasp::WriteClassesValue(".txt", "", "txtfile");
-    struct Restore {
-        bool made;
-        ~Restore() {
-            if (made) quasp::DeleteClassesKey(".txt");
-        }
-    } restore{madeTxt};
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA data;
+    HANDLE search = FindFirstFileA((std::string(temp) + "Quasp*.tmp").c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) found.push_back(std::string(temp) + data.cFileName);
+    } while (FindNextFileA(search, &data));
+    FindClose(search);
+    return found;
+}
+
+// Open in these tests: a file of the entry's name that someone else keeps in
+// the temporary folder, and a class for ".txt" so that Wine's notepad shows
+// text files (a fresh prefix knows the class but not the extension).
+class QuaspOpen : public QuaspExpand {
+protected:
+    void SetUp() override {
+        QuaspExpand::SetUp();
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        others = std::string(temp) + "view.txt";
+        SetFileAttributesA(others.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ASSERT_TRUE(gui::WriteFile(others, "someone else's"));
+        madeTxt = quasp::ReadClassesValue(".txt", "") == "<none>";
+        if (madeTxt) quasp::WriteClassesValue(".txt", "", "txtfile");
+        for (const std::string& stale : ViewFolders()) gui::RemoveTree(stale);
+    }
+    void TearDown() override {
+        if (madeTxt) quasp::DeleteClassesKey(".txt");
+        DeleteFileA(others.c_str());
+        QuaspExpand::TearDown();
+    }
+    // Selects row `row` and runs Open on it.
+    void OpenRow(quasp::App& app, int row) {
+        quasp::SelectOnly(app.list, {row});
+        SendMessageA(app.list, LVM_SETSELECTIONMARK, 0, row);
+        gui::Command(app.window, 40021);
+    }
+    void ExpectOthersUntouched() {
+        EXPECT_EQ("someone else's", gui::ReadFile(others));
+        EXPECT_EQ(static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE), GetFileAttributesA(others.c_str()));
+    }
+    std::string others;
+    bool madeTxt = false;
+};
+
+TEST_F(QuaspOpen, ShowsTheEntryInAFolderOfItsOwnAndRemovesItAfterwards) {
+    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes({{"skip.txt", "other", 0x20, kWhen},
+                                                              {"docs\\view.txt", "hello view", 0x20, kWhen}})));
+    SetFileAttributesA(others.c_str(), FILE_ATTRIBUTE_ARCHIVE);
     quasp::App app = quasp::Start(archive);
     quasp::Guard guard{app};
     ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 2; }));
-    quasp::SelectOnly(app.list, {1});
-    SendMessageA(app.list, LVM_SETSELECTIONMARK, 0, 1);
-    gui::Command(app.window, 40021);
+    OpenRow(app, 1);
     // Wine opens a text file in its notepad; the entry waits there, read-only.
     HWND viewer = gui::WaitWindow("Notepad", nullptr);
     ASSERT_TRUE(viewer);
+    std::vector<std::string> folders = ViewFolders();
+    ASSERT_EQ(1u, folders.size());
+    std::string shown = folders[0] + "\\view.txt";
     EXPECT_EQ("hello view", gui::ReadFile(shown));
     EXPECT_TRUE(GetFileAttributesA(shown.c_str()) & FILE_ATTRIBUTE_READONLY);
-    EXPECT_FALSE(gui::FileExists(std::string(temp) + "skip.txt"));
+    EXPECT_FALSE(gui::FileExists(folders[0] + "\\skip.txt"));
+    ExpectOthersUntouched();
     // The window keeps working meanwhile.
     DWORD_PTR result = 0;
     EXPECT_TRUE(SendMessageTimeoutA(app.window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &result));
     PostMessageA(viewer, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(gui::WaitUntil([&] { return !gui::FileExists(shown); }));
+    EXPECT_TRUE(gui::WaitUntil([&] { return !gui::FileExists(folders[0]); }));
+    ExpectOthersUntouched();
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
+// An entry that cannot be expanded is never stood in for by the file of the
+// same name already in the temporary folder: the user is told, nothing is
+// shown, and that file keeps its bytes and attributes.
+TEST_F(QuaspOpen, AnEntryThatCannotBeExpandedIsToldAndNothingIsShown) {
+    SetFileAttributesA(others.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes({{"..\\view.txt", "hostile", 0x20, kWhen},
+                                                              {"cut\\view.txt", kCutStream, 0x20, kWhen, true}})));
+    quasp::App app = quasp::Start(archive);
+    quasp::Guard guard{app};
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 2; }));
+    const char* lines[] = {"..\\view.txt  (", "cut\\view.txt  (data damaged or cut short)"};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(lines[row]);
+        OpenRow(app, row);
+        HWND box = gui::WaitMessageBox("Quasp - Files left out");
+        ASSERT_TRUE(box);
+        std::string text = gui::MessageText(box);
+        EXPECT_NE(std::string::npos, text.find(std::string("1 file was left out:\n\n") + lines[row])) << text;
+        EXPECT_EQ(nullptr, FindWindowA("Notepad", nullptr));
+        ExpectOthersUntouched();
+        gui::Answer(box, IDOK);
+        ASSERT_TRUE(gui::WaitGone(box));
+        EXPECT_TRUE(gui::WaitUntil([&] { return ViewFolders().empty(); }));
+    }
+    EXPECT_EQ(nullptr, gui::WaitWindow("Notepad", nullptr, 500));
+    ExpectOthersUntouched();
     EXPECT_EQ(0, quasp::Close(app));
 }
 
