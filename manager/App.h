@@ -73,6 +73,7 @@ void BeginBusy(void);
 void EndBusy(void);
 int AddFilesNow(const char* sourceFolder, const char* pattern, int recurse);
 int ExpandNow(void);
+int MakeDestinationFolder(char* folder);
 void ViewEntry(void);
 
 // ---- Main.cpp

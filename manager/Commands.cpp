@@ -55,6 +55,12 @@ int ExpandNow(void) {
     return expanded;
 }
 
+// Creates an expand's destination. Returns 1 only when it is a folder
+// afterwards: a file of that name in the way would take every entry.
+int MakeDestinationFolder(char* folder) {
+    return CreateDirectoryPath(folder) && IsDirectoryAttributes(GetFileAttributesA(folder));
+}
+
 // ---- File menu
 
 static void CommandNew(void) {

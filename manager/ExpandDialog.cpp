@@ -25,7 +25,7 @@ static void OnStart(HWND dialog) {
                     sizeof g_app.expand.destFolder);
     GetDlgItemTextA(dialog, IDC_EXPAND_PATTERN, g_app.expand.pattern,
                     sizeof g_app.expand.pattern);
-    if (!CreateDirectoryPath(g_app.expand.destFolder) || g_app.expand.pattern[0] == 0) {
+    if (!MakeDestinationFolder(g_app.expand.destFolder) || g_app.expand.pattern[0] == 0) {
         MessageBoxA(dialog,
                     "Please be sure to choose a valid location\nand file(s) to extract before "
                     "continuing.",

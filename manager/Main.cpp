@@ -85,7 +85,8 @@ static void PackFolder(char* tail) {
     PostQuitMessage(0);
 }
 
-// Case 3: "/e ARCHIVE" expands next to the archive and ends.
+// Case 3: "/e ARCHIVE" expands into a folder beside the archive, named
+// like it without its extension ("_files" added when it has none), and ends.
 static void ExpandFromCommandLine(const char* tail) {
     const char* path = ExpandSwitchArgument(tail);
     if (path[0] == 0) {
@@ -97,8 +98,17 @@ static void ExpandFromCommandLine(const char* tail) {
     char archive[260];
     CopyText(archive, sizeof archive, path);
     ListArchive(archive);
-    PathWithoutExtension(archive, g_app.expand.destFolder, sizeof g_app.expand.destFolder);
-    CreateDirectoryPath(g_app.expand.destFolder);
+    // A destination that cannot be made (a file of that name in the way)
+    // would expand nothing and still look like success.
+    if (!ExpandDestination(archive, g_app.expand.destFolder, sizeof g_app.expand.destFolder) ||
+        !MakeDestinationFolder(g_app.expand.destFolder)) {
+        char text[kMessageRoom];
+        wsprintfA(text, "The folder %s cannot be created, so nothing was expanded.",
+                  g_app.expand.destFolder);
+        MessageBoxA(g_app.mainWindow, text, "Quasp - Error", MB_OK | MB_ICONERROR);
+        PostQuitMessage(1);
+        return;
+    }
     g_app.expand.keepPaths = g_app.commandLineExtractWithPath;
     g_app.expand.usePattern = 0;
     g_app.expand.overwriteAll = 0;

@@ -234,13 +234,34 @@ int IsDriveRoot(const char* path) {
     return path[0] != 0 && path[1] == ':' && path[2] == '\\' && path[3] == 0;
 }
 
-void PathWithoutExtension(const char* path, char* out, int room) {
-    CopyText(out, room, path);
+enum { kCutRoom = 1024 };  // longer than any path the program is given
+
+static void DropTrailingDotsAndSpaces(char* path) {
+    size_t n = strlen(path);
+    while (n > 0 && (path[n - 1] == '.' || path[n - 1] == ' ')) path[--n] = 0;
+}
+
+int ExpandDestination(const char* path, char* out, int room) {
+    char archive[kCutRoom];
+    CopyText(archive, sizeof archive, path);
+    DropTrailingDotsAndSpaces(archive);
+    char dest[kCutRoom];
+    CopyText(dest, sizeof dest, archive);
     // Only a dot in the last part starts an extension: "C:\my.dir\pack"
     // must not be cut to "C:\my".
-    char* dot = strrchr(out, '.');
-    char* slash = strrchr(out, '\\');
+    char* dot = strrchr(dest, '.');
+    char* slash = strrchr(dest, '\\');
     if (dot != 0 && (slash == 0 || dot > slash)) *dot = 0;
+    DropTrailingDotsAndSpaces(dest);
+    size_t n = strlen(dest);
+    int named = n > 0 && dest[n - 1] != '\\' && dest[n - 1] != ':';
+    if (!named || CompareTextNoCase(dest, archive) == 0) {
+        CopyText(dest, sizeof dest, archive);
+        int length = (int)strlen(dest);
+        AppendText(dest, sizeof dest, &length, "_files");
+    }
+    CopyText(out, room, dest);
+    return strlen(dest) < (size_t)room;
 }
 
 int IsExpandSwitch(const char* tail) {

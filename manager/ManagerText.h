@@ -74,9 +74,13 @@ int RemoveTrailingBackslash(char* path);
 // 1 when the text is a drive root: a letter, ':' and '\\' and nothing more.
 int IsDriveRoot(const char* path);
 
-// The "/e" destination: the path cut at the last '.' of its last part (the
-// whole path when that part has none).
-void PathWithoutExtension(const char* path, char* out, int room);
+// The "/e" destination: the archive path cut at the last '.' of its last
+// part. Trailing dots and spaces, which the system ignores in a name, are
+// dropped. When nothing is left to cut (no extension: the cut path would
+// name the archive itself) or no name is left (".qsp"), the destination is
+// the archive path followed by "_files". Returns 0 when that does not fit
+// in `room`.
+int ExpandDestination(const char* path, char* out, int room);
 
 // 1 when the command-line tail starts with "/e" in either case.
 int IsExpandSwitch(const char* tail);

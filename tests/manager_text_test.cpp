@@ -156,13 +156,33 @@ TEST(ManagerText, PathCuts) {
     EXPECT_FALSE(IsDriveRoot("C:"));
     EXPECT_FALSE(IsDriveRoot("C:\\x"));
     EXPECT_FALSE(IsDriveRoot(""));
+}
 
-    PathWithoutExtension("C:\\in\\pack.qsp", path, sizeof path);
-    EXPECT_STREQ("C:\\in\\pack", path);
-    PathWithoutExtension("C:\\my.dir\\pack", path, sizeof path);
-    EXPECT_STREQ("C:\\my.dir\\pack", path);
-    PathWithoutExtension("a.b.qsp", path, sizeof path);
-    EXPECT_STREQ("a.b", path);
+// The "/e" destination is never the archive itself, whatever its name.
+TEST(ManagerText, ExpandDestinationIsBesideTheArchive) {
+    struct {
+        const char* archive;
+        const char* dest;
+    } cases[] = {
+        {"C:\\in\\pack.qsp", "C:\\in\\pack"},
+        {"a.b.qsp", "a.b"},
+        {"C:\\my.dir\\pack", "C:\\my.dir\\pack_files"},
+        {"pack", "pack_files"},
+        {"C:\\in\\pack.", "C:\\in\\pack_files"},
+        {"C:\\in\\pack. .", "C:\\in\\pack_files"},
+        {"C:\\in\\pack..qsp", "C:\\in\\pack"},
+        {"C:\\in\\.qsp", "C:\\in\\.qsp_files"},
+        {"C:.qsp", "C:.qsp_files"},
+    };
+    char dest[260];
+    for (auto& c : cases) {
+        EXPECT_EQ(1, ExpandDestination(c.archive, dest, sizeof dest)) << c.archive;
+        EXPECT_STREQ(c.dest, dest) << c.archive;
+    }
+    std::string longest = "C:\\" + std::string(254, 'n');
+    EXPECT_EQ(0, ExpandDestination(longest.c_str(), dest, sizeof dest));
+    EXPECT_EQ(1, ExpandDestination((longest + ".qsp").c_str(), dest, sizeof dest));
+    EXPECT_EQ(longest, dest);
 }
 
 TEST(ManagerText, ExpandSwitch) {

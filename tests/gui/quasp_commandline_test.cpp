@@ -105,6 +105,32 @@ TEST_F(QuaspCommandLine, ExpandSwitchExpandsBesideTheArchiveAndEnds) {
     SetFileAttributesA((folder + "\\pack\\docs\\a.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// An archive named without an extension expands into "<name>_files"
+// beside it, never onto itself; a file in the way of the folder is said.
+TEST_F(QuaspCommandLine, ExpandSwitchNeverExpandsOntoTheArchive) {
+    std::string bytes = quasp::ArchiveBytes({{"a.txt", "first", 0x20, 0}});
+    std::string archive = folder + "\\pack";
+    ASSERT_TRUE(gui::WriteFile(archive, bytes));
+    quasp::App app = quasp::Launch("/e " + archive);
+    quasp::Guard guard{app};
+    EXPECT_EQ(0, gui::WaitExit(app.process));
+    EXPECT_EQ("first", gui::ReadFile(folder + "\\pack_files\\a.txt"));
+    EXPECT_EQ(bytes, gui::ReadFile(archive));
+
+    std::string other = folder + "\\other.qsp";
+    ASSERT_TRUE(gui::WriteFile(other, bytes));
+    ASSERT_TRUE(gui::WriteFile(folder + "\\other", "in the way"));
+    quasp::App refused = quasp::Launch("/e " + other);
+    quasp::Guard refusedGuard{refused};
+    HWND box = gui::WaitMessageBox("Quasp - Error");
+    ASSERT_TRUE(box);
+    EXPECT_EQ("The folder " + folder + "\\other cannot be created, so nothing was expanded.",
+              gui::MessageText(box));
+    gui::Answer(box, IDOK);
+    EXPECT_EQ(1, gui::WaitExit(refused.process));
+    EXPECT_EQ("in the way", gui::ReadFile(folder + "\\other"));
+}
+
 TEST_F(QuaspCommandLine, ExpandSwitchWithoutPathIsRefused) {
     quasp::App app = quasp::Launch("/e");
     quasp::Guard guard{app};

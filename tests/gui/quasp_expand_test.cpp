@@ -98,7 +98,8 @@ TEST_F(QuaspExpand, RefusesAMissingPatternOrAnImpossibleFolder) {
     ASSERT_TRUE(dialog);
     struct {
         std::string dest, pattern;
-    } refused[] = {{folder + "\\out", ""}, {folder + "\\file\\below", "*.*"}, {"", "*.*"}};
+    } refused[] = {{folder + "\\out", ""}, {folder + "\\file\\below", "*.*"}, {folder + "\\file", "*.*"},
+                   {"", "*.*"}};
     for (auto& c : refused) {
         SCOPED_TRACE(c.dest + " / " + c.pattern);
         gui::SetItemText(dialog, 3003, c.dest);
