@@ -66,6 +66,7 @@ void RememberWindowRect(void);
 void UpdateOptionChecks(void);
 void SetMenuCheck(int id, int on);
 void RepaintAll(void);
+int IsMainDialogMessage(MSG* message);
 
 // ---- Commands.cpp
 void RunCommand(int id);

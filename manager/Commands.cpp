@@ -58,7 +58,9 @@ int ExpandNow(void) {
 // Creates an expand's destination. Returns 1 only when it is a folder
 // afterwards: a file of that name in the way would take every entry.
 int MakeDestinationFolder(char* folder) {
-    return CreateDirectoryPath(folder) && IsDirectoryAttributes(GetFileAttributesA(folder));
+    if (!CreateDirectoryPath(folder)) return 0;
+    DWORD attributes = GetFileAttributesA(folder);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // ---- File menu
@@ -260,7 +262,7 @@ static void WaitWhileShown(HANDLE process) {
                 PostQuitMessage((int)message.wParam);
                 return;
             }
-            if (!IsDialogMessageA(g_app.mainWindow, &message)) {
+            if (!IsMainDialogMessage(&message)) {
                 TranslateMessage(&message);
                 DispatchMessageA(&message);
             }

@@ -173,7 +173,7 @@ static void InitState(HINSTANCE instance, const char* tail) {
 static int RunMessageLoop(void) {
     MSG message;
     while (GetMessageA(&message, 0, 0, 0) > 0) {
-        if (!IsDialogMessageA(g_app.mainWindow, &message)) {
+        if (!IsMainDialogMessage(&message)) {
             TranslateMessage(&message);
             DispatchMessageA(&message);
         }

@@ -222,6 +222,18 @@ static void OnTooltip(NMHDR* header) {
     }
 }
 
+// The main window's keyboard handling as a dialog's (Tab between the
+// controls), except that Enter on the list goes to the list, which then
+// reports it and the selected entry opens; the dialog handling would take
+// it for a default button the window does not have.
+int IsMainDialogMessage(MSG* message) {
+    if (message->message == WM_KEYDOWN && message->wParam == VK_RETURN &&
+        message->hwnd == g_app.listView) {
+        return 0;
+    }
+    return IsDialogMessageA(g_app.mainWindow, message);
+}
+
 static LRESULT OnNotify(NMHDR* header) {
     if (header->code == TTN_GETDISPINFOA || header->code == TTN_GETDISPINFOW) {
         OnTooltip(header);
@@ -254,6 +266,10 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_CREATE: return OnCreate(window);
     case WM_SIZE: OnSize(window, LOWORD(lParam), HIWORD(lParam)); return 0;
     case WM_MOVE: RememberWindowRect(); return 0;
+    case WM_SETFOCUS:
+        // Back from a viewer or a dialog, the keys go to the list again.
+        if (g_app.listView != 0) SetFocus(g_app.listView);
+        return 0;
     case WM_CLOSE: OnClose(); return 0;
     case WM_DESTROY: OnDestroy(); return 0;
     case WM_NOTIFY: return OnNotify((NMHDR*)lParam);

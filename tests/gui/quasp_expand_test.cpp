@@ -319,6 +319,55 @@ TEST_F(QuaspOpen, ShowsTheEntryInAFolderOfItsOwnAndRemovesItAfterwards) {
     EXPECT_EQ(0, quasp::Close(app));
 }
 
+// Enter on the selected entry opens it, as a double click does: once as
+// key presses posted to the list, once as real keyboard input to the focused
+// list, both through the program's message loop. End selects the last row
+// the way a user's key does (selected, focused and the selection mark).
+TEST_F(QuaspOpen, EnterOnTheListOpensTheSelectedEntry) {
+    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes({{"skip.txt", "other", 0x20, kWhen},
+                                                              {"view.txt", "by enter", 0x20, kWhen}})));
+    quasp::App app = quasp::Start(archive);
+    quasp::Guard guard{app};
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 2; }));
+    ASSERT_EQ("view.txt", gui::ListText(app.list, 1, 0));
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "posted keys" : "keyboard input");
+        const WORD keys[] = {VK_END, VK_RETURN};
+        if (way == 0) {
+            for (WORD key : keys) {
+                PostMessageA(app.list, WM_KEYDOWN, key, 1);
+                PostMessageA(app.list, WM_KEYUP, key, 1 | (3u << 30));
+            }
+        } else {
+            SetForegroundWindow(app.window);
+            GUITHREADINFO thread;
+            ZeroMemory(&thread, sizeof thread);
+            thread.cbSize = sizeof thread;
+            ASSERT_TRUE(gui::WaitUntil([&] {
+                return GetGUIThreadInfo(GetWindowThreadProcessId(app.window, nullptr), &thread) &&
+                       thread.hwndFocus == app.list;
+            }));
+            INPUT input[4];
+            ZeroMemory(input, sizeof input);
+            for (int i = 0; i < 4; ++i) {
+                input[i].type = INPUT_KEYBOARD;
+                input[i].ki.wVk = keys[i / 2];
+                input[i].ki.dwFlags = i % 2 ? KEYEVENTF_KEYUP : 0;
+            }
+            ASSERT_EQ(4u, SendInput(4, input, sizeof input[0]));
+        }
+        HWND viewer = gui::WaitWindow("Notepad", nullptr);
+        ASSERT_TRUE(viewer);
+        std::vector<std::string> folders = ViewFolders();
+        ASSERT_EQ(1u, folders.size());
+        EXPECT_EQ("by enter", gui::ReadFile(folders[0] + "\\view.txt"));
+        PostMessageA(viewer, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(gui::WaitGone(viewer));
+        EXPECT_TRUE(gui::WaitUntil([&] { return ViewFolders().empty(); }));
+    }
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
 // An entry that cannot be expanded is never stood in for by the file of the
 // same name already in the temporary folder: the user is told, nothing is
 // shown, and that file keeps its bytes and attributes.
