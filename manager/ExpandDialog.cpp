@@ -44,9 +44,11 @@ static void OnStart(HWND dialog) {
     EndDialog(dialog, IDOK);
 }
 
+// The browser belongs to the dialog: owned by the main window it would
+// bring that window in front of the dialog and enable it when it closes.
 static void OnBrowse(HWND dialog) {
     char folder[260];
-    if (BrowseForFolder(g_app.mainWindow, folder)) {
+    if (BrowseForFolder(dialog, folder)) {
         CopyText(g_app.expand.destFolder, sizeof g_app.expand.destFolder, folder);
         SetDlgItemTextA(dialog, IDC_EXPAND_DEST, folder);
     }

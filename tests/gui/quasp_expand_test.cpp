@@ -202,6 +202,41 @@ TEST_F(QuaspExpand, CommandsAreRefusedWhileTheQuestionIsOpen) {
     EXPECT_EQ(0, quasp::Close(app));
 }
 
+// The folder browser belongs to the dialog: when it closes, the dialog is
+// still in front and the main window still disabled under it.
+TEST_F(QuaspExpand, BrowseLeavesTheDialogInFrontOfADisabledMainWindow) {
+    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes({{"a.txt", "a", 0x20, kWhen}})));
+    std::string chosen = folder + "\\chosen";
+    CreateDirectoryA(chosen.c_str(), nullptr);
+    quasp::App app = quasp::Start(archive);
+    quasp::Guard guard{app};
+    ASSERT_TRUE(gui::WaitUntil([&] { return gui::ListCount(app.list) == 1; }));
+    gui::Command(app.window, 40001);
+    HWND dialog = gui::WaitDialog("Quasp - Decompress Files", 3003);
+    ASSERT_TRUE(dialog);
+    for (int answer : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+        gui::Click(dialog, 3004);
+        HWND browser = gui::WaitDialog("Browse for Folder", IDOK);
+        ASSERT_TRUE(browser);
+        EXPECT_EQ(dialog, GetWindow(browser, GW_OWNER));
+        if (answer == IDOK) {
+            EXPECT_TRUE(gui::SelectInBrowser(browser, chosen)) << gui::BrowserSelection(browser);
+        }
+        gui::Answer(browser, answer);
+        ASSERT_TRUE(gui::WaitGone(browser));
+        EXPECT_TRUE(gui::WaitUntil([&] { return GetForegroundWindow() == dialog; }))
+            << "in front: " << gui::GetText(GetForegroundWindow());
+        EXPECT_TRUE(IsWindowEnabled(dialog));
+        EXPECT_FALSE(IsWindowEnabled(app.window));
+        EXPECT_EQ(chosen, gui::GetItemText(dialog, 3003));
+    }
+    gui::Click(dialog, IDCANCEL);
+    ASSERT_TRUE(gui::WaitGone(dialog));
+    EXPECT_TRUE(IsWindowEnabled(app.window));
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
 // A stream whose only block promises more bytes than the entry holds.
 const std::string kCutStream = "KLZC" + std::string("\x40\x00\x80", 3) + "short";
 
