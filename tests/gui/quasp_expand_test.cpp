@@ -309,6 +309,12 @@ protected:
         for (const std::string& stale : ViewFolders()) gui::RemoveTree(stale);
     }
     void TearDown() override {
+        // A viewer left open by a failed check would stand in for the next
+        // test's.
+        for (HWND viewer; (viewer = FindWindowA("Notepad", nullptr)) != nullptr;) {
+            PostMessageA(viewer, WM_CLOSE, 0, 0);
+            if (!gui::WaitGone(viewer)) break;
+        }
         if (madeTxt) quasp::DeleteClassesKey(".txt");
         DeleteFileA(others.c_str());
         QuaspExpand::TearDown();
