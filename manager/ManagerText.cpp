@@ -277,6 +277,7 @@ void SkipListClear(SkipList* list) {
     list->lines[0] = 0;
     list->length = 0;
     list->count = 0;
+    list->warned = 0;
 }
 
 // Appends at most `shown` characters of text, control characters as '?';
@@ -298,9 +299,8 @@ static void AppendShortened(char* out, int room, int* length, const char* text, 
     }
 }
 
-void SkipListAdd(SkipList* list, const char* name, const char* reason) {
-    ++list->count;
-    if (list->count > kSkipLinesShown) return;
+static void AddLine(SkipList* list, const char* name, const char* reason) {
+    if (list->count + list->warned > kSkipLinesShown) return;
     char line[kSkipLineRoom];
     int length = 0;
     line[0] = 0;
@@ -311,19 +311,55 @@ void SkipListAdd(SkipList* list, const char* name, const char* reason) {
     AppendText(list->lines, sizeof list->lines, &list->length, line);
 }
 
+void SkipListAdd(SkipList* list, const char* name, const char* reason) {
+    ++list->count;
+    AddLine(list, name, reason);
+}
+
+void SkipListWarn(SkipList* list, const char* name, const char* reason) {
+    ++list->warned;
+    AddLine(list, name, reason);
+}
+
 void SkipListMessage(const SkipList* list, char* out, int room) {
     int length = 0;
     if (room > 0) out[0] = 0;
-    if (list->count == 0) return;
-    AppendNumber(out, room, &length, list->count, 1);
-    AppendText(out, room, &length, list->count == 1 ? " file was left out:\n\n"
-                                                    : " files were left out:\n\n");
+    int all = list->count + list->warned;
+    if (all == 0) return;
+    AppendNumber(out, room, &length, all, 1);
+    AppendText(out, room, &length, all == 1 ? " file was " : " files were ");
+    if (list->warned == 0) {
+        AppendText(out, room, &length, "left out:\n\n");
+    } else if (list->count == 0) {
+        AppendText(out, room, &length, "stored with a warning:\n\n");
+    } else {
+        AppendText(out, room, &length, "left out or stored with a warning:\n\n");
+    }
     AppendText(out, room, &length, list->lines);
-    if (list->count <= kSkipLinesShown) {
+    if (all <= kSkipLinesShown) {
         if (length > 0 && out[length - 1] == '\n') out[length - 1] = 0;
         return;
     }
     AppendText(out, room, &length, "...and ");
-    AppendNumber(out, room, &length, list->count - kSkipLinesShown, 1);
+    AppendNumber(out, room, &length, all - kSkipLinesShown, 1);
     AppendText(out, room, &length, " more.");
+}
+
+const char* SkipListCaption(const SkipList* list) {
+    return list->count > 0 ? "Quasp - Files left out" : "Quasp - Warning";
+}
+
+void FailureMessage(const char* path, const char* reason, char* out, int room) {
+    int length = 0;
+    if (room > 0) out[0] = 0;
+    AppendText(out, room, &length, path);
+    AppendText(out, room, &length, "\n\n");
+    char first[2] = {reason[0], 0};
+    if (first[0] >= 'a' && first[0] <= 'z') first[0] = (char)(first[0] - 'a' + 'A');
+    AppendText(out, room, &length, first);
+    if (reason[0] != 0) AppendText(out, room, &length, reason + 1);
+    size_t n = strlen(reason);
+    if (n > 0 && reason[n - 1] != '.' && reason[n - 1] != '?' && reason[n - 1] != '!') {
+        AppendText(out, room, &length, ".");
+    }
 }

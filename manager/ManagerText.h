@@ -95,16 +95,16 @@ void AppendText(char* out, int room, int* length, const char* text);
 void AppendNumber(char* out, int room, int* length, long value, int minDigits);
 void CopyText(char* out, int room, const char* text);
 
-// What one operation left out, kept as the lines of the message that tells
-// the user: one line "name  (reason)" per item for the first
-// kSkipLinesShown items, each name cut in the middle to kSkipNameShown
-// characters and control characters shown as '?', so that a hostile stored
-// name can neither break the message's layout nor make it endless. Every
-// item is counted.
+// What one operation left out, and what it stored with a warning, kept as
+// the lines of the message that tells the user: one line "name  (reason)"
+// per item for the first kSkipLinesShown items, each name cut in the middle
+// to kSkipNameShown characters and control characters shown as '?', so that
+// a hostile stored name can neither break the message's layout nor make it
+// endless. Every item is counted.
 enum {
     kSkipLinesShown = 12,
     kSkipNameShown = 72,
-    kSkipReasonShown = 60,
+    kSkipReasonShown = 80,
     kSkipLineRoom = kSkipNameShown + kSkipReasonShown + 8,
     kSkipTextRoom = kSkipLinesShown * kSkipLineRoom + 1
 };
@@ -112,13 +112,23 @@ enum {
 struct SkipList {
     char lines[kSkipTextRoom];
     int length;
-    int count;
+    int count;     // left out
+    int warned;    // stored, with a warning
 };
 
 void SkipListClear(SkipList* list);
 void SkipListAdd(SkipList* list, const char* name, const char* reason);
+void SkipListWarn(SkipList* list, const char* name, const char* reason);
 
-// The message for the items recorded: "1 file was left out:" or "N files
-// were left out:", a blank line, the lines, and "...and M more." when there
-// were more than kSkipLinesShown. Empty when nothing was recorded.
+// The message for the items recorded: "1 file was left out:", "N files
+// were left out:", "... stored with a warning:" or "... left out or stored
+// with a warning:", a blank line, the lines, and "...and M more." when
+// there were more than kSkipLinesShown. Empty when nothing was recorded.
 void SkipListMessage(const SkipList* list, char* out, int room);
+
+// The caption of that message.
+const char* SkipListCaption(const SkipList* list);
+
+// An operation's failure as Quasp shows it: the path, a blank line, and the
+// reason with a capital first letter and a closing full stop.
+void FailureMessage(const char* path, const char* reason, char* out, int room);

@@ -83,12 +83,13 @@ void SkipSummaryAdd(const char* name, const char* reason) {
 // again and again. Its error icon gives the error beep, so the caller's
 // success beep is left out whenever this returns more than 0.
 int SkipSummaryShow(void) {
-    int count = s_skips.count;
+    int count = s_skips.count + s_skips.warned;
     if (count == 0) return 0;
     char text[kMessageRoom + kSkipTextRoom];
     SkipListMessage(&s_skips, text, sizeof text);
+    const char* caption = SkipListCaption(&s_skips);
     SkipListClear(&s_skips);
-    MessageBoxA(g_app.mainWindow, text, "Quasp - Files left out", MB_OK | MB_ICONERROR);
+    MessageBoxA(g_app.mainWindow, text, caption, MB_OK | MB_ICONERROR);
     return count;
 }
 
@@ -101,17 +102,18 @@ static void Skipped(void*, const char* name, const char* reason) {
     SkipSummaryAdd(name, reason);
 }
 
-// A file stored with a warning (it changed while it was read): the status
-// bar says so, as for a file left out.
+// A file stored with a warning (it changed while it was read): told like
+// a file left out, in the status bar and in the summary at the end.
 static void Warned(void*, const char* name, const char* reason) {
     char text[kMessageRoom];
     wsprintfA(text, "Warning: %s (%s)", name, reason);
     SetStatusText(0, text);
+    SkipListWarn(&s_skips, name, reason);
 }
 
 static void Failed(void*, const char* path, const char* reason) {
     char text[kMessageRoom];
-    wsprintfA(text, "%s\n%s", reason, path);
+    FailureMessage(path, reason, text, sizeof text);
     MessageBoxA(g_app.mainWindow, text, "Quasp - Error", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -224,6 +224,34 @@ TEST(ManagerText, SkipListNamesEachItemAndItsReason) {
                  text);
 }
 
+TEST(ManagerText, SkipListTellsWarningsApart) {
+    SkipList list;
+    SkipListClear(&list);
+    char text[kSkipTextRoom + 128];
+    const char* changed = "changed size while it was read; stored as far as it was read";
+    SkipListWarn(&list, "log.txt", changed);
+    SkipListMessage(&list, text, sizeof text);
+    EXPECT_EQ(std::string("1 file was stored with a warning:\n\nlog.txt  (") + changed + ")", text);
+    EXPECT_STREQ("Quasp - Warning", SkipListCaption(&list));
+    SkipListAdd(&list, "big.iso", "file is 4 GB or larger");
+    SkipListMessage(&list, text, sizeof text);
+    EXPECT_EQ(0u, std::string(text).find("2 files were left out or stored with a warning:\n\n"));
+    EXPECT_STREQ("Quasp - Files left out", SkipListCaption(&list));
+}
+
+TEST(ManagerText, FailureMessageNamesThePathThenTheReason) {
+    char text[256];
+    FailureMessage("C:\\notes.txt", "this file is not a .qsp archive; it was left as it was", text,
+                   sizeof text);
+    EXPECT_STREQ("C:\\notes.txt\n\nThis file is not a .qsp archive; it was left as it was.", text);
+    FailureMessage("C:\\a.qsp", "the archive cannot be written (disk full?)", text, sizeof text);
+    EXPECT_STREQ("C:\\a.qsp\n\nThe archive cannot be written (disk full?).", text);
+    FailureMessage("C:\\a.qsp", "Done.", text, sizeof text);
+    EXPECT_STREQ("C:\\a.qsp\n\nDone.", text);
+    FailureMessage("C:\\a.qsp", "", text, sizeof text);
+    EXPECT_STREQ("C:\\a.qsp\n\n", text);
+}
+
 TEST(ManagerText, SkipListStaysShortWhenLong) {
     SkipList list;
     SkipListClear(&list);
@@ -236,7 +264,9 @@ TEST(ManagerText, SkipListStaysShortWhenLong) {
     EXPECT_EQ(0u, shown.find("500 files were left out:\n\n"));
     EXPECT_NE(std::string::npos, shown.find("deep\\xxx"));
     EXPECT_NE(std::string::npos, shown.find("xxx...xxx"));
-    EXPECT_NE(std::string::npos, shown.find("xxx\\report.txt  (rrrrrrrrrrrrrrrrrrr...rrr"));
+    EXPECT_NE(std::string::npos, shown.find("xxx\\report.txt  (rrr"));
+    EXPECT_NE(std::string::npos, shown.find("rrr...rrr"));
+    EXPECT_EQ(std::string::npos, shown.find(std::string(300, 'r')));
     EXPECT_EQ(std::string::npos, shown.find(longName));
     EXPECT_NE(std::string::npos, shown.find("\n...and 488 more."));
     size_t lines = 0;

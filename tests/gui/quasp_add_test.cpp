@@ -121,6 +121,32 @@ TEST_F(QuaspAdd, AddFilesChecksEachFieldInTurn) {
     EXPECT_EQ(0, quasp::Close(app));
 }
 
+// A file that is not an archive, typed in "Adding to:", is never changed:
+// the add is refused and the message names the file and why.
+TEST_F(QuaspAdd, AddToAFileThatIsNotAnArchiveIsRefusedAndSaid) {
+    ASSERT_TRUE(gui::WriteFile(source + "\\a.txt", "alpha"));
+    std::string notes = folder + "\\notes.txt";
+    const std::string bytes = "my notes, not an archive";
+    ASSERT_TRUE(gui::WriteFile(notes, bytes));
+    quasp::App app = quasp::Start("");
+    quasp::Guard guard{app};
+    ASSERT_TRUE(app.window);
+    gui::Command(app.window, 40002);
+    HWND dialog = gui::WaitDialog("Add files to archive", 3007);
+    ASSERT_TRUE(dialog);
+    gui::SetItemText(dialog, 6798, notes);
+    gui::SetItemText(dialog, 3007, source);
+    gui::Click(dialog, IDOK);
+    HWND box = gui::WaitMessageBox("Quasp - Error");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(notes + "\n\nThis file is not a .qsp archive; it was left as it was.", gui::MessageText(box));
+    gui::Answer(box, IDOK);
+    ASSERT_TRUE(gui::WaitGone(box));
+    EXPECT_EQ(nullptr, gui::WaitMessageBox("Quasp - Files left out", 500));
+    EXPECT_EQ(bytes, gui::ReadFile(notes));
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
 TEST_F(QuaspAdd, NewArchiveThenCancelLeavesOnlyTheName) {
     quasp::App app = quasp::Start("");
     quasp::Guard guard{app};
