@@ -121,6 +121,38 @@ TEST_F(QuaspAdd, AddFilesChecksEachFieldInTurn) {
     EXPECT_EQ(0, quasp::Close(app));
 }
 
+// A file the add cannot read (another program holds it without sharing)
+// is left out, and the user is told once, after the add, which and why.
+TEST_F(QuaspAdd, AnAddThatLeavesAFileOutSaysSoOnce) {
+    ASSERT_TRUE(gui::WriteFile(source + "\\a.txt", "alpha"));
+    std::string locked = source + "\\locked.txt";
+    ASSERT_TRUE(gui::WriteFile(locked, "held"));
+    HANDLE holder = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    struct Release {
+        HANDLE file;
+        ~Release() { CloseHandle(file); }
+    } release{holder};
+    quasp::App app = quasp::Start("");
+    quasp::Guard guard{app};
+    ASSERT_TRUE(app.window);
+    std::string archive = folder + "\\made.qsp";
+    HWND dialog = NewArchive(app, archive);
+    ASSERT_TRUE(dialog);
+    gui::SetItemText(dialog, 3007, source);
+    gui::Click(dialog, IDOK);
+    HWND box = gui::WaitMessageBox("Quasp - Files left out");
+    ASSERT_TRUE(box);
+    std::string text = gui::MessageText(box);
+    EXPECT_EQ(0u, text.find("1 file was left out:\n\n" + locked + "  (")) << text;
+    EXPECT_EQ(std::string::npos, text.find("a.txt")) << text;
+    gui::Answer(box, IDOK);
+    ASSERT_TRUE(gui::WaitGone(box));
+    EXPECT_EQ(nullptr, gui::WaitMessageBox("Quasp - Files left out", 500));
+    EXPECT_EQ(std::vector<std::string>{StoredName(source + "\\a.txt")}, app.Names());
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
 // A file that is not an archive, typed in "Adding to:", is never changed:
 // the add is refused and the message names the file and why.
 TEST_F(QuaspAdd, AddToAFileThatIsNotAnArchiveIsRefusedAndSaid) {
