@@ -117,3 +117,7 @@ void SkipSummaryBegin(void);
 void SkipSummaryAdd(const char* name, const char* reason);
 // When anything was recorded since SkipSummaryBegin: one message box listing what was left out and why (shortened when long), with the error beep instead of the success beep; returns the number of items recorded (0: nothing shown).
 int SkipSummaryShow(void);
+// Ends an operation for the user: the summary when anything was left out,
+// and (with successBeep) the success beep only when nothing was left out
+// and nothing failed. Returns 1 when all went well.
+int FinishOperation(int successBeep);

@@ -123,7 +123,7 @@ static void CommandAdd(void) {
     ListArchive(g_app.archivePath);
     EndBusy();
     g_app.expand.usePattern = 0;
-    SkipSummaryShow();
+    FinishOperation(0);
 }
 
 static void CommandExpand(void) {
@@ -139,7 +139,7 @@ static void CommandExpand(void) {
         ExpandNow();
         g_app.expand.overwriteAll = 1;
         SetCursor(LoadCursorA(0, (LPCSTR)IDC_ARROW));
-        if (SkipSummaryShow() == 0) MessageBeep(MB_ICONASTERISK);
+        FinishOperation(1);
     }
     g_app.expand.usePattern = 0;
 }
@@ -317,7 +317,8 @@ static int ExpandForView(const char* name, const char* folder, char* file) {
     g_app.expand.singleEntry[0] = 0;
     SetCursor(LoadCursorA(0, (LPCSTR)IDC_ARROW));
     if (expanded > 0 && length < 259 && PathExists(file)) return 1;
-    if (SkipSummaryShow() == 0) {
+    // Told already when the expand left it out or failed; else say so here.
+    if (FinishOperation(0)) {
         char text[kMessageRoom];
         wsprintfA(text, "%s could not be expanded, so it cannot be opened.", name);
         MessageBoxA(g_app.mainWindow, text, "Quasp - Error", MB_OK | MB_ICONERROR);

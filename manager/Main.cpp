@@ -81,8 +81,7 @@ static void PackFolder(char* tail) {
     SkipSummaryBegin();
     AddFilesNow(g_app.add.sourceFolder, "*.*", g_app.commandLineRecursiveSearch);
     EndBusy();
-    SkipSummaryShow();
-    PostQuitMessage(0);
+    PostQuitMessage(FinishOperation(0) ? 0 : 1);
 }
 
 // Case 3: "/e ARCHIVE" expands into a folder beside the archive, named
@@ -114,8 +113,8 @@ static void ExpandFromCommandLine(const char* tail) {
     g_app.expand.overwriteAll = 0;
     SkipSummaryBegin();
     ExpandNow();
-    if (SkipSummaryShow() == 0) MessageBeep(MB_ICONASTERISK);
-    PostQuitMessage(0);
+    // Exit code 1 when anything was left out or failed, for the caller.
+    PostQuitMessage(FinishOperation(1) ? 0 : 1);
 }
 
 // Case 4: anything else may become a new archive holding that one file.
@@ -138,7 +137,7 @@ static void OfferNewArchive(const char* tail) {
         ClearList();
         ListArchive(archive);
         EndBusy();
-        SkipSummaryShow();
+        FinishOperation(0);
     }
     g_app.expand.usePattern = 0;
     RepaintAll();

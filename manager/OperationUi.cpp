@@ -71,8 +71,12 @@ static int AskOverwrite(void* context, const char* path) {
 // What the current operation left out, told once when it ends.
 static SkipList s_skips;
 
+// Failures told since SkipSummaryBegin: no success beep after them.
+static int s_failures;
+
 void SkipSummaryBegin(void) {
     SkipListClear(&s_skips);
+    s_failures = 0;
 }
 
 void SkipSummaryAdd(const char* name, const char* reason) {
@@ -91,6 +95,14 @@ int SkipSummaryShow(void) {
     SkipListClear(&s_skips);
     MessageBoxA(g_app.mainWindow, text, caption, MB_OK | MB_ICONERROR);
     return count;
+}
+
+int FinishOperation(int successBeep) {
+    int failures = s_failures;
+    s_failures = 0;
+    if (SkipSummaryShow() > 0 || failures > 0) return 0;
+    if (successBeep) MessageBeep(MB_ICONASTERISK);
+    return 1;
 }
 
 // A file left out (hostile name, path too long, damaged data): the status
@@ -112,6 +124,7 @@ static void Warned(void*, const char* name, const char* reason) {
 }
 
 static void Failed(void*, const char* path, const char* reason) {
+    ++s_failures;
     char text[kMessageRoom];
     FailureMessage(path, reason, text, sizeof text);
     MessageBoxA(g_app.mainWindow, text, "Quasp - Error", MB_OK | MB_ICONEXCLAMATION);

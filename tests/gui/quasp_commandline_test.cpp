@@ -131,6 +131,23 @@ TEST_F(QuaspCommandLine, ExpandSwitchNeverExpandsOntoTheArchive) {
     EXPECT_EQ("in the way", gui::ReadFile(folder + "\\other"));
 }
 
+// What "/e" leaves out is told once, and the exit code says that not all
+// went well.
+TEST_F(QuaspCommandLine, ExpandSwitchTellsWhatItLeftOutAndExitsWithOne) {
+    std::string archive = folder + "\\pack.qsp";
+    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes({{"..\\evil.txt", "out", 0x20, 0},
+                                                             {"a.txt", "first", 0x20, 0}})));
+    quasp::App app = quasp::Launch("/e " + archive);
+    quasp::Guard guard{app};
+    HWND box = gui::WaitMessageBox("Quasp - Files left out");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(0u, gui::MessageText(box).find("1 file was left out:\n\n..\\evil.txt  ("));
+    gui::Answer(box, IDOK);
+    EXPECT_EQ(1, gui::WaitExit(app.process));
+    EXPECT_EQ("first", gui::ReadFile(folder + "\\pack\\a.txt"));
+    EXPECT_FALSE(gui::FileExists(folder + "\\evil.txt"));
+}
+
 TEST_F(QuaspCommandLine, ExpandSwitchWithoutPathIsRefused) {
     quasp::App app = quasp::Launch("/e");
     quasp::Guard guard{app};
