@@ -241,7 +241,7 @@ TEST_F(QuaspList, DeleteThatCannotWriteTheArchiveSaysSo) {
     ASSERT_TRUE(gui::WaitGone(box));
     box = gui::WaitMessageBox("Quasp - Error");
     ASSERT_TRUE(box);
-    EXPECT_EQ("the archive cannot be opened\n" + archive, gui::MessageText(box));
+    EXPECT_EQ(archive + "\n\nThe archive cannot be opened.", gui::MessageText(box));
     gui::Answer(box, IDOK);
     ASSERT_TRUE(gui::WaitGone(box));
     EXPECT_FALSE(gui::WaitMessageBox("Quasp - Error", 500));
