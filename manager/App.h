@@ -15,6 +15,15 @@ enum {
     kColumns = 4
 };
 
+// A drag of entries out of the list; `images` set means one is under way.
+struct DragState {
+    HIMAGELIST images;
+    POINT origin;                 // the image's upper-left corner, list coordinates
+    POINT start;                  // where the drag began, list coordinates
+    int item;                     // the item under the cursor then
+    char dropFolder[260];         // the caption under the cursor, then the folder found
+};
+
 struct AppState {
     HINSTANCE instance;
     HWND mainWindow;
@@ -48,6 +57,7 @@ struct AppState {
     int columnWidths[kColumns];
 
     HWND relabelledPrompt;        // the overwrite question already relabelled
+    DragState drag;
 };
 
 extern AppState g_app;

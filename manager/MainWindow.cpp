@@ -4,6 +4,7 @@
 
 #include <shellapi.h>
 
+#include "manager/DragDrop.h"
 #include "manager/ManagerText.h"
 #include "resources/Quasp_res.h"
 
@@ -245,15 +246,18 @@ static LRESULT OnNotify(NMHDR* header) {
     case NM_RETURN: RunCommand(IDM_OPENENTRY); break;
     case NM_RCLICK: ShowContextMenu(); break;
     case LVN_COLUMNCLICK: SortList(((NMLISTVIEW*)header)->iSubItem); break;
+    case LVN_BEGINDRAG:
+    case LVN_BEGINRDRAG: BeginDragOut((NMLISTVIEW*)header); break;
     default: break;
     }
     return 0;
 }
 
-// Dropped files are accepted by the window style; handling them is not part
-// of this program yet, so the drop is only released.
-static void OnDropFiles(HDROP drop) {
-    DragFinish(drop);
+// Mouse messages over the frame carry screen coordinates.
+static void TrackFromScreen(LPARAM lParam) {
+    POINT at = {(short)LOWORD(lParam), (short)HIWORD(lParam)};
+    ScreenToClient(g_app.mainWindow, &at);
+    TrackDragOut(at.x, at.y);
 }
 
 static void OnCommand(int id) {
@@ -277,7 +281,17 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         if (wParam == kOverwriteTimer) OnOverwriteTimer();
         return 0;
     case WM_DROPFILES: OnDropFiles((HDROP)wParam); return 0;
+    case WM_MOUSEMOVE: TrackDragOut((short)LOWORD(lParam), (short)HIWORD(lParam)); return 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP: DropDragOut(); return 0;
+    case WM_NCMOUSEMOVE: TrackFromScreen(lParam); break;
+    case WM_NCLBUTTONUP:
+    case WM_NCRBUTTONUP:
+    case WM_NCMBUTTONUP: DropDragOut(); break;
+    case WM_CAPTURECHANGED: CancelDragOut(); return 0;
     case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
-    default: return DefWindowProcA(window, message, wParam, lParam);
+    default: break;
     }
+    return DefWindowProcA(window, message, wParam, lParam);
 }
