@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 #include <shlobj.h>
+#include <string.h>
 #include <stdio.h>
 
 namespace gui {
@@ -231,6 +232,21 @@ void ListSelect(HWND list, int item, bool selected) {
     SendMessageA(list, LVM_SETITEMSTATE, item, reinterpret_cast<LPARAM>(remote.at(0)));
 }
 
+POINT ListItemPoint(HWND list, int item) {
+    POINT at = {0, 0};
+    Remote remote(list, sizeof(RECT));
+    if (!remote.ok()) return at;
+    RECT rect = {};
+    rect.left = LVIR_LABEL;
+    remote.put(0, &rect, sizeof rect);
+    SendMessageA(list, LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(remote.at(0)));
+    remote.get(0, &rect, sizeof rect);
+    at.x = rect.left + 12;
+    at.y = (rect.top + rect.bottom) / 2;
+    ClientToScreen(list, &at);
+    return at;
+}
+
 std::string BrowserSelection(HWND browser) {
     HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
     HTREEITEM item = tree ? (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : nullptr;
@@ -271,6 +287,64 @@ bool SelectInBrowser(HWND browser, const std::string& folder) {
         }
     }
     return false;
+}
+
+bool DropFiles(HWND window, const std::vector<std::string>& paths) {
+    std::string block(sizeof(DROPFILES), '\0');
+    DROPFILES header = {};
+    header.pFiles = sizeof(DROPFILES);
+    header.pt.x = 20;
+    header.pt.y = 60;
+    memcpy(&block[0], &header, sizeof header);
+    for (const std::string& path : paths) block += path + '\0';
+    block += '\0';
+    DWORD id = 0;
+    GetWindowThreadProcessId(window, &id);
+    HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, id);
+    if (!process) return false;
+    void* memory = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT, PAGE_READWRITE);
+    SIZE_T done = 0;
+    bool ok = memory && WriteProcessMemory(process, memory, block.data(), block.size(), &done) &&
+              done == block.size();
+    CloseHandle(process);
+    return ok && PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+void MouseMove(int x, int y) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+    Sleep(30);
+}
+
+void MouseButton(int button, bool down) {
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    if (button == 2) input.mi.dwFlags = down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP;
+    else input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &input, sizeof input);
+    Sleep(60);
+}
+
+void MouseDrag(POINT from, POINT to, int button) {
+    MouseMove(from.x, from.y);
+    MouseButton(button, true);
+    const int steps = 10;
+    for (int i = 1; i <= steps; ++i) {
+        MouseMove(from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps);
+    }
+    Sleep(100);
+    MouseButton(button, false);
+}
+
+HWND CaptureOf(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info)) return nullptr;
+    return info.hwndCapture;
 }
 
 std::string StatusText(HWND statusBar, int part) {

@@ -65,12 +65,30 @@ int ListCount(HWND list);
 std::string ListText(HWND list, int item, int subItem);
 std::vector<std::vector<std::string>> ListRows(HWND list, int columns);
 void ListSelect(HWND list, int item, bool selected);
+// The screen point in the middle of an item's label.
+POINT ListItemPoint(HWND list, int item);
 
 // The shell's folder browser in another process: the text of the tree's
 // selected item, and selecting a folder (BFFM_SETSELECTIONA, repeated until
 // the tree shows it, since the browser fills its tree while it starts).
 std::string BrowserSelection(HWND browser);
 bool SelectInBrowser(HWND browser, const std::string& folder);
+
+// Drops files on a window as the shell does: a DROPFILES block written into
+// the target process and a posted WM_DROPFILES (the target releases it with
+// DragFinish, so the block is left to it).
+bool DropFiles(HWND window, const std::vector<std::string>& paths);
+
+// The mouse as the user moves it, through the system's input queue (under
+// Wine this also moves the X pointer): a move to a screen point, a button
+// (1 left, 2 right) pressed or released where the pointer is, and a drag
+// from one point to another in small steps, past the drag threshold.
+void MouseMove(int x, int y);
+void MouseButton(int button, bool down);
+void MouseDrag(POINT from, POINT to, int button = 1);
+
+// The window holding the mouse capture in the thread that owns `window`.
+HWND CaptureOf(HWND window);
 
 // Status bar text of one part (SB_GETTEXT through memory in the target).
 std::string StatusText(HWND statusBar, int part);
