@@ -36,8 +36,11 @@ int CaptionFolder(const char* caption, char* folder, int room, int (*isFolder)(c
         char path[260];
         CopyText(path, sizeof path, caption);
         for (size_t length = strlen(path); length > 1; path[--length] = 0) {
-            // A wildcard would make the folder test report whatever it finds first.
-            if (strpbrk(path, "*?") == 0 && isFolder(path)) {
+            // A wildcard would make the folder test report whatever it finds
+            // first, and the system finds a name with trailing spaces as the
+            // name without them: such a text would name a folder that the
+            // expand then makes anew, spaces and all.
+            if (path[length - 1] != ' ' && strpbrk(path, "*?") == 0 && isFolder(path)) {
                 CopyText(folder, room, path);
                 return kCaptionFolder;
             }

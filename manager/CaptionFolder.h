@@ -19,5 +19,5 @@ enum {
 //   holds a full path followed by more text gives the path);
 // - C is "Program Manager", without regard to case: the desktop.
 // `folder` receives at most `room` bytes. A text that still holds a wildcard
-// ('*' or '?') is not given to isFolder.
+// ('*' or '?') or ends in a space is not given to isFolder.
 int CaptionFolder(const char* caption, char* folder, int room, int (*isFolder)(const char* path));

@@ -23,6 +23,8 @@ void DropDragOut(void);
 void CancelDragOut(void);
 // 1 while a drag is under way.
 int IsDraggingOut(void);
+// While a drag is under way: the drag cursor stays (returns 1).
+int KeepDragCursor(void);
 
 // ---- DragImage.cpp
 // One masked image of the outlines of all selected items (icon rectangles

@@ -79,7 +79,7 @@ HIMAGELIST BuildDragImage(HWND list, POINT* origin) {
                     width, height);
         PaintBitmap(list, screen, mask, WHITENESS, RGB(0, 0, 0), WHITE_BRUSH, *origin, width,
                     height);
-        result = ImageList_Create(width, height, ILC_MASK | ILC_COLORDDB, 1, 0);
+        result = ImageList_Create(width, height, ILC_MASK, 1, 0);
         if (result != 0 && ImageList_Add(result, image, mask) < 0) {
             ImageList_Destroy(result);
             result = 0;

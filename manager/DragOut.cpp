@@ -13,6 +13,16 @@ int IsDraggingOut(void) {
     return g_app.drag.images != 0;
 }
 
+static void ShowDragCursor(void) {
+    SetCursor(LoadCursorA(g_app.instance, MAKEINTRESOURCEA(IDC_DRAGCURSOR)));
+}
+
+int KeepDragCursor(void) {
+    if (!IsDraggingOut()) return 0;
+    ShowDragCursor();
+    return 1;
+}
+
 void BeginDragOut(const NMLISTVIEW* info) {
     if (IsBusy() || IsDraggingOut()) return;
     POINT origin = {0, 0};
@@ -29,7 +39,7 @@ void BeginDragOut(const NMLISTVIEW* info) {
     ImageList_SetDragCursorImage(g_app.dragImages, 0, at.x - g_app.arrowHotSpot.x - origin.x,
                                  at.y - g_app.arrowHotSpot.y - origin.y);
     ImageList_DragEnter(g_app.listView, at.x, at.y);
-    SetCursor(LoadCursorA(g_app.instance, MAKEINTRESOURCEA(IDC_DRAGCURSOR)));
+    ShowDragCursor();
     SetCapture(g_app.mainWindow);
     g_app.drag.images = images;
     g_app.drag.origin = origin;

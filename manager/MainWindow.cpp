@@ -290,6 +290,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_NCRBUTTONUP:
     case WM_NCMBUTTONUP: DropDragOut(); break;
     case WM_CAPTURECHANGED: CancelDragOut(); return 0;
+    case WM_SETCURSOR:
+        if (KeepDragCursor()) return TRUE;
+        break;
     case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
     default: break;
     }

@@ -54,11 +54,15 @@ TEST(CaptionFolder, Cases) {
     }
 }
 
-TEST(CaptionFolder, NeverAsksAboutAWildcardAndStaysInItsRoom) {
+TEST(CaptionFolder, NeverAsksAboutAWildcardOrATrailingSpaceAndStaysInItsRoom) {
     s_asked.clear();
     char folder[8];
     EXPECT_EQ(kCaptionNoFolder, CaptionFolder("E:\\a*b?c", folder, sizeof folder, IsFolder));
-    for (const std::string& path : s_asked) EXPECT_EQ(std::string::npos, path.find_first_of("*?"));
+    EXPECT_EQ(kCaptionNoFolder, CaptionFolder("E:\\ab - Folder", folder, sizeof folder, IsFolder));
+    for (const std::string& path : s_asked) {
+        EXPECT_EQ(std::string::npos, path.find_first_of("*?")) << path;
+        EXPECT_NE(' ', path.back()) << path;
+    }
     EXPECT_EQ(kCaptionFolder, CaptionFolder("C:\\data\\proj", folder, sizeof folder, IsFolder));
     EXPECT_EQ(7u, strlen(folder));
 }

@@ -317,7 +317,22 @@ void MouseMove(int x, int y) {
     input.mi.dy = y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1);
     input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     SendInput(1, &input, sizeof input);
-    Sleep(30);
+    // Under Wine the pointer is warped on the X server too, which reports the
+    // move back a little later: a press before that lands where it was.
+    WaitUntil([&] {
+        POINT at;
+        return GetCursorPos(&at) && at.x == x && at.y == y;
+    }, 500);
+    Sleep(60);
+}
+
+// Before a press: under Wine the first press after the pointer comes from
+// over another window may still go to that window, unless the pointer has
+// rested a moment at its new place.
+static void SettleAt(int x, int y) {
+    MouseMove(x + 3, y);
+    Sleep(300);
+    MouseMove(x, y);
 }
 
 void MouseButton(int button, bool down) {
@@ -330,7 +345,7 @@ void MouseButton(int button, bool down) {
 }
 
 void MouseDrag(POINT from, POINT to, int button) {
-    MouseMove(from.x, from.y);
+    SettleAt(from.x, from.y);
     MouseButton(button, true);
     const int steps = 10;
     for (int i = 1; i <= steps; ++i) {
@@ -338,6 +353,12 @@ void MouseDrag(POINT from, POINT to, int button) {
     }
     Sleep(100);
     MouseButton(button, false);
+}
+
+void MouseClick(POINT at) {
+    SettleAt(at.x, at.y);
+    MouseButton(1, true);
+    MouseButton(1, false);
 }
 
 HWND CaptureOf(HWND window) {

@@ -86,6 +86,8 @@ bool DropFiles(HWND window, const std::vector<std::string>& paths);
 void MouseMove(int x, int y);
 void MouseButton(int button, bool down);
 void MouseDrag(POINT from, POINT to, int button = 1);
+// A left click at a screen point.
+void MouseClick(POINT at);
 
 // The window holding the mouse capture in the thread that owns `window`.
 HWND CaptureOf(HWND window);

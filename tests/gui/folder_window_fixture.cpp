@@ -45,9 +45,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const char* className = ClassFor(kind);
     Register(className);
     Register("SHELLDLL_DefView");
-    bool desktop = strcmp(kind, "progman") == 0 || strcmp(kind, "workerw") == 0;
-    DWORD style = desktop ? WS_POPUP | WS_VISIBLE : WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-    HWND window = CreateWindowExA(0, className, caption, style, x, y, width, height, nullptr,
+    DWORD style = WS_OVERLAPPEDWINDOW;
+    // Never active: the tests keep Quasp in front, as a user who drags does.
+    HWND window = CreateWindowExA(WS_EX_NOACTIVATE, className, caption, style, x, y, width, height, nullptr,
                                   nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!window) return 1;
     if (strcmp(kind, "plain") != 0) {
@@ -59,6 +59,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_ICON, 0, 0, client.right,
                         client.bottom, view, nullptr, GetModuleHandleA(nullptr), nullptr);
     }
+    // Shown at the bottom of the z-order without taking the activation, as a
+    // folder window lies behind the program that drags onto it.
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

@@ -18,9 +18,10 @@ std::string Stored(const std::string& path) { return path.substr(3); }
 struct FolderWindow {
     gui::Process process;
     HWND window = nullptr;
-    FolderWindow(const std::string& kind, const std::string& caption) {
+    // At (600, 120), or `top` pixels down, 320 by 260.
+    FolderWindow(const std::string& kind, const std::string& caption, int top = 120) {
         std::string line = "\"" + quasp::Backslashes(ZS_BUILD_DIR "/tests/folder_window_fixture.exe") +
-                           "\" " + kind + " 600 120 320 260 \"" + caption + "\"";
+                           "\" " + kind + " 600 " + std::to_string(top) + " 320 260 \"" + caption + "\"";
         process = gui::Launch(line);
         window = gui::WaitWindow(nullptr, nullptr, gui::kWaitMs, process.id);
     }
@@ -70,10 +71,20 @@ protected:
                                                                  {"d\\e.txt", "E"}})));
     }
 
-    // Selects the rows and drags them from the first one's label to `to`.
+    // Clicks the first row (which brings Quasp to the front and gives the
+    // list the focus), selects exactly the rows and drags them from the
+    // first one's label to `to`. (Control held through SendInput does not
+    // reliably reach the list under Wine, so the rows are selected by
+    // message.)
     void Drag(quasp::App& app, const std::vector<int>& rows, POINT to, int button = 1) {
         SetForegroundWindow(app.window);
+        gui::MouseClick(gui::ListItemPoint(app.list, rows[0]));
+        ASSERT_TRUE(gui::WaitUntil([&] {
+            return GetForegroundWindow() == app.window &&
+                   SendMessageA(app.list, LVM_GETSELECTEDCOUNT, 0, 0) > 0;
+        })) << gui::GetText(GetForegroundWindow());
         quasp::SelectOnly(app.list, rows);
+        Sleep(GetDoubleClickTime() + 100);  // a press now must not make a double click
         gui::MouseDrag(gui::ListItemPoint(app.list, rows[0]), to, button);
     }
 
@@ -340,22 +351,24 @@ TEST_F(QuaspDragDrop, TheDesktopThroughProgramManagerAndThroughWorkerW) {
     std::string desktop = DesktopFolder();
     ASSERT_FALSE(desktop.empty());
     WriteDragArchive();
-    quasp::App app = StartOn(archive, 4);
-    quasp::Guard guard{app};
-    gui::Command(app.window, 40012);  // expand without stored paths
     const char* const kinds[][2] = {{"progman", "Program Manager"}, {"workerw", ""}};
     for (const auto& kind : kinds) {
         DeleteFileA((desktop + "\\same.txt").c_str());
+        // A fresh start for each, the stand-in alone behind Quasp.
         FolderWindow target(kind[0], kind[1]);
         ASSERT_TRUE(target.window);
+        quasp::App app = StartOn(archive, 4);
+        quasp::Guard guard{app};
+        gui::Command(app.window, 40012);  // expand without stored paths
         Drag(app, {1}, kOverFolderWindow);
         EXPECT_TRUE(gui::WaitUntil([&] { return gui::ReadFile(desktop + "\\same.txt") == "B"; }))
             << kind[0];
         ExpectDragEnded(app);
         ExpectNoBox(300);
+        EXPECT_EQ(0, quasp::Close(app));
+        quasp::ResetRegistry();  // closing saved the option the next start would toggle back
     }
     DeleteFileA((desktop + "\\same.txt").c_str());
-    EXPECT_EQ(0, quasp::Close(app));
 }
 
 TEST_F(QuaspDragDrop, ACaptionThatIsOnlyANameNeedsTheShellsWindowList) {
@@ -389,7 +402,7 @@ TEST_F(QuaspDragDrop, ReleasingOverQuaspOrNothingDoesNothingAndANonFolderWindowS
     quasp::Guard guard{app};
     RECT frame;
     GetWindowRect(app.window, &frame);
-    const POINT nowhere[] = {{frame.left + 60, frame.top + 60}, {700, 650}};
+    const POINT nowhere[] = {{frame.right - 60, frame.bottom - 60}, {700, 650}};
     for (POINT at : nowhere) {
         Drag(app, {1, 2}, at);
         ExpectDragEnded(app);
