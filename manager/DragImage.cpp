@@ -44,12 +44,15 @@ static void DrawOutlines(HWND list, HDC dc, POINT origin) {
     }
 }
 
-// Paints one bitmap: filled with `fill`, outlines with `pen` around `brush`.
-static void PaintBitmap(HWND list, HDC screen, HBITMAP bitmap, DWORD fill, COLORREF pen,
-                        int brush, POINT origin, int width, int height) {
+// Paints one bitmap: filled with `brush`, outlines with `pen` around it.
+// (A brush fill, not a raster fill: on some systems a raster "white" carries
+// bits that the mask conversion does not take for white.)
+static void PaintBitmap(HWND list, HDC screen, HBITMAP bitmap, COLORREF pen, int brush,
+                        POINT origin, int width, int height) {
     HDC dc = CreateCompatibleDC(screen);
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, width, height, fill);
+    RECT all = {0, 0, width, height};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(brush));
     HPEN line = CreatePen(PS_SOLID, 1, pen);
     HGDIOBJ oldPen = SelectObject(dc, line);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(brush));
@@ -75,10 +78,8 @@ HIMAGELIST BuildDragImage(HWND list, POINT* origin) {
     if (image != 0 && mask != 0) {
         // Image: grey lines on black. Mask: the same lines black (drawn) on
         // white (transparent).
-        PaintBitmap(list, screen, image, BLACKNESS, RGB(128, 128, 128), BLACK_BRUSH, *origin,
-                    width, height);
-        PaintBitmap(list, screen, mask, WHITENESS, RGB(0, 0, 0), WHITE_BRUSH, *origin, width,
-                    height);
+        PaintBitmap(list, screen, image, RGB(128, 128, 128), BLACK_BRUSH, *origin, width, height);
+        PaintBitmap(list, screen, mask, RGB(0, 0, 0), WHITE_BRUSH, *origin, width, height);
         result = ImageList_Create(width, height, ILC_MASK, 1, 0);
         if (result != 0 && ImageList_Add(result, image, mask) < 0) {
             ImageList_Destroy(result);

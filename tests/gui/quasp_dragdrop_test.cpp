@@ -418,6 +418,27 @@ TEST_F(QuaspDragDrop, ReleasingOverQuaspOrNothingDoesNothingAndANonFolderWindowS
     EXPECT_EQ(0, quasp::Close(app));
 }
 
+TEST_F(QuaspDragDrop, DraggedEntriesKeepTheExpandsRulesAndWhatIsLeftOutIsSaid) {
+    ASSERT_TRUE(gui::WriteFile(archive, quasp::ArchiveBytes({{"..\\evil.txt", "evil"},
+                                                             {"fine.txt", "fine"}})));
+    std::string dest = gui::ScratchFolder("quasp_drag_rules");
+    quasp::App app = StartOn(archive, 2);
+    quasp::Guard guard{app};
+    FolderWindow target("folder", dest);
+    ASSERT_TRUE(target.window);
+    Drag(app, {0, 1}, kOverFolderWindow);
+    ExpectBox("Quasp - Error", "Could not decompress the file!");
+    HWND box = gui::WaitMessageBox("Quasp - Files left out");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(0u, gui::MessageText(box).find("1 file was left out:\n\n..\\evil.txt  (")) << gui::MessageText(box);
+    gui::Answer(box, IDOK);
+    ExpectDragEnded(app);
+    EXPECT_EQ("fine", gui::ReadFile(dest + "\\fine.txt"));
+    std::string above = dest.substr(0, dest.rfind('\\'));
+    EXPECT_FALSE(gui::FileExists(above + "\\evil.txt"));
+    EXPECT_EQ(0, quasp::Close(app));
+}
+
 TEST_F(QuaspDragDrop, DropsAndDragsAreIgnoredWhileBusy) {
     WriteDragArchive();
     std::string dest = gui::ScratchFolder("quasp_drag_busy");
