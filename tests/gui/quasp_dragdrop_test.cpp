@@ -351,9 +351,15 @@ TEST_F(QuaspDragDrop, TheDesktopThroughProgramManagerAndThroughWorkerW) {
     std::string desktop = DesktopFolder();
     ASSERT_FALSE(desktop.empty());
     WriteDragArchive();
+    // What a failed run may leave on the desktop would change the folder
+    // browser of other tests: everything goes again at the end.
+    auto clean = [&] {
+        DeleteFileA((desktop + "\\same.txt").c_str());
+        gui::RemoveTree(desktop + "\\b");
+    };
     const char* const kinds[][2] = {{"progman", "Program Manager"}, {"workerw", ""}};
     for (const auto& kind : kinds) {
-        DeleteFileA((desktop + "\\same.txt").c_str());
+        clean();
         // A fresh start for each, the stand-in alone behind Quasp.
         FolderWindow target(kind[0], kind[1]);
         ASSERT_TRUE(target.window);
@@ -368,7 +374,7 @@ TEST_F(QuaspDragDrop, TheDesktopThroughProgramManagerAndThroughWorkerW) {
         EXPECT_EQ(0, quasp::Close(app));
         quasp::ResetRegistry();  // closing saved the option the next start would toggle back
     }
-    DeleteFileA((desktop + "\\same.txt").c_str());
+    clean();
 }
 
 TEST_F(QuaspDragDrop, ACaptionThatIsOnlyANameNeedsTheShellsWindowList) {
