@@ -236,7 +236,8 @@ static int VisitFile(void* context, const FoundFile* item) {
     if (run->exactName && strcmp(item->name, visit->pattern) != 0) return 0;
     if (item->name[0] == '.' || item->size == 0 ||
         IsDirectoryAttributes(item->attributes) ||
-        CompareNoCase(item->name, run->archiveName) == 0 || isNote) {
+        CompareNoCase(item->name, run->archiveName) == 0 || isNote ||
+        CompareNoCase(item->name, run->replacing) == 0) {
         return 0;
     }
     AddOneFile(run, visit->folder, item);
@@ -382,6 +383,7 @@ int AddToArchive(const AddOptions* options, const char* archivePath, int mode, i
     run.archiveName = LastNamePart(archivePath);
     run.recurse = options->includeSubfolders;
     run.exactName = options->exactName;
+    run.replacing = options->replacing;
     run.ui = ui;
     const char* folder = options->sourceFolder;
     const char* firstSeparator = strchr(folder, kPathSeparator);

@@ -49,6 +49,10 @@ struct AddOptions {
     char pattern[kNameRoom];
     int includeSubfolders;
     int exactName;   // pattern is one file's name, matched byte for byte (no wildcards)
+    // The name of an archive that the one being made will replace (empty:
+    // none). It is left out like the archive itself, so that a pack built
+    // beside the archive it replaces never takes the old one in.
+    char replacing[kNameRoom];
 };
 
 struct ExpandOptions {
@@ -74,6 +78,7 @@ struct AddRun {
     size_t rootLength;           // characters cut off a source path for its stored name
     int recurse;
     int exactName;               // the pattern names one file exactly
+    const char* replacing;       // AddOptions.replacing, never added either
     char tempFolder[kNameRoom];
     uint64_t offset;             // where the next entry begins
     uint32_t total;              // running uncompressed total

@@ -83,6 +83,13 @@ void RunCommand(int id);
 void BeginBusy(void);
 void EndBusy(void);
 int AddFilesNow(const char* sourceFolder, const char* pattern, int recurse);
+// Packs `folder` (every file, with its subfolders when `recurse`) into a new
+// archive that replaces the one at g_app.archivePath. The new archive is built
+// beside the old one and takes its place only when it is complete and nothing
+// was left out, so a failed or incomplete pack never costs the user the
+// archive they had; the user is told why when it is not replaced. Returns 1
+// when the archive was replaced.
+int ReplaceArchiveWithFolder(const char* folder, int recurse);
 int ExpandNow(void);
 int MakeDestinationFolder(char* folder);
 void ViewEntry(void);

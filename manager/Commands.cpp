@@ -45,6 +45,78 @@ int AddFilesNow(const char* sourceFolder, const char* pattern, int recurse) {
     return g_app.entryCount;
 }
 
+// ---- Replacing an archive by a folder
+
+// What the add into the working file met: files it left out and whether it
+// failed as a whole (the add only knows the working file, so the failure is
+// told by the caller, who names the archive the user cares about).
+struct ReplaceWatch {
+    int skipped;
+    int failed;
+    char failure[kMessageRoom];
+};
+static ReplaceWatch s_watch;
+static OperationUi s_watchedUi;
+
+static void WatchSkipped(void* context, const char* name, const char* reason) {
+    ++s_watch.skipped;
+    OperationUi* ui = ManagerUi();
+    if (ui->skipped != 0) ui->skipped(context, name, reason);
+}
+
+static void WatchFailed(void*, const char*, const char* reason) {
+    s_watch.failed = 1;
+    CopyText(s_watch.failure, sizeof s_watch.failure, reason);
+}
+
+static void TellNotReplaced(const char* reason) {
+    char text[kMessageRoom];
+    wsprintfA(text, "Could not replace %s: %s.\nThe archive was left as it was.", g_app.archivePath,
+              reason);
+    MessageBoxA(g_app.mainWindow, text, "Quasp - Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+int ReplaceArchiveWithFolder(const char* folder, int recurse) {
+    char working[260];
+    int length = 0;
+    working[0] = 0;
+    AppendText(working, sizeof working, &length, g_app.archivePath);
+    AppendText(working, sizeof working, &length, ".~!~");
+    if (strlen(g_app.archivePath) + 4 >= sizeof working) {
+        TellNotReplaced("the path is too long");
+        return 0;
+    }
+    (void)DeletePath(working);  // a leftover of an earlier run
+    ZeroMemory(&s_watch, sizeof s_watch);
+    s_watchedUi = *ManagerUi();
+    s_watchedUi.skipped = WatchSkipped;
+    s_watchedUi.failed = WatchFailed;
+    AddOptions options;
+    ZeroMemory(&options, sizeof options);
+    CopyText(options.sourceFolder, sizeof options.sourceFolder, folder);
+    CopyText(options.pattern, sizeof options.pattern, "*.*");
+    CopyText(options.replacing, sizeof options.replacing, LastPathPart(g_app.archivePath));
+    options.includeSubfolders = recurse;
+    BeginBusy();
+    ReleaseArchive();
+    g_app.entryCount = CountFiles(options.sourceFolder, recurse);
+    g_app.entryCount = AddToArchive(&options, working, 2, g_app.entryCount, &s_watchedUi,
+                                    &g_app.recursiveSearch);
+    EndBusy();
+    const char* reason = 0;
+    if (s_watch.failed) {
+        reason = s_watch.failure;
+    } else if (s_watch.skipped > 0) {
+        reason = "not every file could be added";
+    } else if (!ReplaceFileAtomically(working, g_app.archivePath)) {
+        reason = "the new archive could not be put in its place";
+    }
+    if (reason == 0) return 1;
+    (void)DeletePath(working);
+    TellNotReplaced(reason);
+    return 0;
+}
+
 // Expands the current archive with the current ExpandOptions.
 int ExpandNow(void) {
     BeginBusy();

@@ -20,85 +20,6 @@ static const char kNotArchiveQuestion[] =
 // second drop arriving then must not start a second add.
 static int s_dropping;
 
-// ---- An add that is watched
-
-// What the watched add met: files it left out and whether it failed as a whole.
-struct AddWatch {
-    int skipped;
-    int failed;
-    char failure[kMessageRoom];
-};
-static AddWatch s_watch;
-static OperationUi s_watchedUi;
-
-static void WatchSkipped(void* context, const char* name, const char* reason) {
-    ++s_watch.skipped;
-    OperationUi* ui = ManagerUi();
-    if (ui->skipped != 0) ui->skipped(context, name, reason);
-}
-
-// The failure is kept for the caller, who knows which file the user cares
-// about (the add only knows the working file).
-static void WatchFailed(void*, const char*, const char* reason) {
-    s_watch.failed = 1;
-    CopyText(s_watch.failure, sizeof s_watch.failure, reason);
-}
-
-// Counts and adds the whole of `folder` into `archive` with the manager's
-// progress display, recording in s_watch what went wrong.
-static int WatchedAdd(const char* folder, const char* archive) {
-    ZeroMemory(&s_watch, sizeof s_watch);
-    s_watchedUi = *ManagerUi();
-    s_watchedUi.skipped = WatchSkipped;
-    s_watchedUi.failed = WatchFailed;
-    AddOptions options;
-    ZeroMemory(&options, sizeof options);
-    CopyText(options.sourceFolder, sizeof options.sourceFolder, folder);
-    CopyText(options.pattern, sizeof options.pattern, "*.*");
-    options.includeSubfolders = 1;
-    BeginBusy();
-    ReleaseArchive();
-    g_app.entryCount = CountFiles(options.sourceFolder, 1);
-    g_app.entryCount = AddToArchive(&options, archive, 2, g_app.entryCount, &s_watchedUi,
-                                    &g_app.recursiveSearch);
-    EndBusy();
-    return g_app.entryCount;
-}
-
-static void TellNotReplaced(const char* reason) {
-    char text[kMessageRoom];
-    wsprintfA(text, "Could not replace %s: %s.\nThe archive was left as it was.", g_app.archivePath,
-              reason);
-    MessageBoxA(g_app.mainWindow, text, "Quasp - Error", MB_OK | MB_ICONEXCLAMATION);
-}
-
-// Replacing an existing archive by a dropped folder: the new archive is built
-// beside the old one and takes its place only once it is complete, so a
-// failed or incomplete add never costs the user the archive they had.
-static void ReplaceByFolder(const char* folder) {
-    char working[260];
-    int length = 0;
-    working[0] = 0;
-    AppendText(working, sizeof working, &length, g_app.archivePath);
-    AppendText(working, sizeof working, &length, ".~!~");
-    if (strlen(g_app.archivePath) + 4 >= sizeof working) {
-        TellNotReplaced("the path is too long");
-        return;
-    }
-    (void)DeletePath(working);  // a leftover of an earlier run
-    WatchedAdd(folder, working);
-    if (s_watch.failed) {
-        (void)DeletePath(working);
-        TellNotReplaced(s_watch.failure);
-    } else if (s_watch.skipped > 0) {
-        (void)DeletePath(working);
-        TellNotReplaced("not every file could be added");
-    } else if (!ReplaceFileAtomically(working, g_app.archivePath)) {
-        (void)DeletePath(working);
-        TellNotReplaced("the new archive could not be put in its place");
-    }
-}
-
 // ---- The cases of one dropped path
 
 // A single folder: added with every subfolder, whatever the add-subfolders
@@ -123,7 +44,7 @@ static int DropFolder(const char* folder) {
     char text[kMessageRoom];
     wsprintfA(text, kReplaceQuestion, g_app.archivePath);
     if (MessageBoxA(g_app.mainWindow, text, "Overwrite?", MB_OKCANCEL) == IDCANCEL) return 0;
-    ReplaceByFolder(folder);
+    ReplaceArchiveWithFolder(folder, 1);
     return 1;
 }
 

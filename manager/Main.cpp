@@ -76,12 +76,16 @@ static void PackFolder(char* tail) {
         if (MessageBoxA(g_app.mainWindow, text, "Overwrite?", MB_OKCANCEL) == IDCANCEL) {
             ExitProcess(0);
         }
-        DeleteFileA(g_app.archivePath);
     }
     SkipSummaryBegin();
-    AddFilesNow(g_app.add.sourceFolder, "*.*", g_app.commandLineRecursiveSearch);
+    int replaced = 1;
+    if (PathExists(g_app.archivePath)) {
+        replaced = ReplaceArchiveWithFolder(g_app.add.sourceFolder, g_app.commandLineRecursiveSearch);
+    } else {
+        AddFilesNow(g_app.add.sourceFolder, "*.*", g_app.commandLineRecursiveSearch);
+    }
     EndBusy();
-    PostQuitMessage(FinishOperation(0) ? 0 : 1);
+    PostQuitMessage(FinishOperation(0) && replaced ? 0 : 1);
 }
 
 // Case 3: "/e ARCHIVE" expands into a folder beside the archive, named

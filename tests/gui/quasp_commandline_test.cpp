@@ -88,6 +88,36 @@ TEST_F(QuaspCommandLine, ExistingArchiveIsReplacedOnlyAfterOk) {
     EXPECT_EQ("KQSP", gui::ReadFile(proj + ".qsp").substr(0, 4));
 }
 
+// The new archive is built beside the old one: a pack that leaves a file out
+// (here one held open by another program) never costs the user the archive.
+TEST_F(QuaspCommandLine, ExistingArchiveSurvivesAReplaceThatLeavesAFileOut) {
+    std::string proj = MakeProject();
+    ASSERT_TRUE(gui::WriteFile(proj + ".qsp", "old archive"));
+    std::string locked = proj + "\\locked.txt";
+    ASSERT_TRUE(gui::WriteFile(locked, "held"));
+    HANDLE holder = CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    quasp::App app = quasp::Launch(proj);
+    quasp::Guard guard{app};
+    HWND box = gui::WaitMessageBox("Overwrite?");
+    ASSERT_TRUE(box);
+    gui::Answer(box, IDOK);
+    box = gui::WaitMessageBox("Quasp - Error");
+    ASSERT_TRUE(box);
+    EXPECT_EQ("Could not replace " + proj + ".qsp: not every file could be added.\n"
+              "The archive was left as it was.",
+              gui::MessageText(box));
+    gui::Answer(box, IDOK);
+    box = gui::WaitMessageBox("Quasp - Files left out");
+    ASSERT_TRUE(box);
+    EXPECT_NE(std::string::npos, gui::MessageText(box).find(locked));
+    gui::Answer(box, IDOK);
+    EXPECT_EQ(1, gui::WaitExit(app.process));
+    CloseHandle(holder);
+    EXPECT_EQ("old archive", gui::ReadFile(proj + ".qsp"));
+    EXPECT_FALSE(gui::FileExists(proj + ".qsp.~!~"));
+}
+
 TEST_F(QuaspCommandLine, ExpandSwitchExpandsBesideTheArchiveAndEnds) {
     uint64_t when = quasp::LocalTime(2003, 4, 5, 6, 7);
     std::vector<Entry> entries = {{"docs\\a.txt", "first", 0x21, when},
