@@ -1,13 +1,18 @@
 // Throughput of the block coder over 16384-byte blocks, with the default
-// compressor of LZ4 measured on the same blocks in the same run so that the
-// figures read as ratios. Inputs: the files of ZS_CORPUS_DIR when it exists,
-// otherwise generated runs, random bytes and text plus a dictionary and some
-// system headers when the machine has them. The environment variable
-// ZS_CORPUS_DIR names another folder for one run.
+// compressor of LZ4 measured on the same blocks in the same process so that
+// the figures read as ratios. The same program builds natively and as a
+// Windows program (LZ4 then built from its sources by the same compiler), and
+// both print the same table.
 //
-//   build/native/bench/codec_bench --benchmark_min_time=1
-//   build/native/bench/codec_bench --benchmark_filter=/all$
-#include <benchmark/benchmark.h>
+// Inputs: the files of FOLDER (the first argument), else of the folder named
+// by the environment variable ZS_CORPUS_DIR, else of the shared corpus when
+// it exists, else generated runs, random bytes and text. Each file is one
+// row; the row "all" is every block of every file.
+//
+//   codec_bench [FOLDER] [--rounds N] [--all]
+//
+// Each figure is the best of N rounds (default 5); a round repeats its pass
+// over the blocks for at least 0.2 s of the thread's processor time. --all prints the "all" row alone.
 #include <lz4.h>
 
 #include <dirent.h>
@@ -19,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/CpuClock.h"
 #include "codec/Block.h"
 
 namespace {
@@ -84,52 +90,43 @@ std::vector<Set> Generated()
     Cut(runs, &sets[0]);
     Cut(random, &sets[1]);
     Cut(text, &sets[2]);
-    Set sys;
-    sys.name = "system-text";
-    Bytes file;
-    if (ReadFile("/usr/share/dict/words", &file))
-        Cut(file, &sys);
-    if (DIR* dir = opendir("/usr/include")) {
-        while (dirent* e = readdir(dir)) {
-            std::string name = e->d_name;
-            if (name.size() > 2 && name.compare(name.size() - 2, 2, ".h") == 0 && sys.bytes < (4u << 20)) {
-                file.clear();
-                if (ReadFile("/usr/include/" + name, &file))
-                    Cut(file, &sys);
-            }
-        }
-        closedir(dir);
-    }
-    if (!sys.blocks.empty())
-        sets.push_back(sys);
     return sets;
 }
 
-std::vector<Set> LoadSets()
+std::vector<Set> LoadFolder(const std::string& folder)
 {
     std::vector<Set> sets;
-    const char* folder = getenv("ZS_CORPUS_DIR");  // a run may name another corpus
-    if (!folder)
-        folder = ZS_CORPUS_DIR;
-    if (DIR* dir = opendir(folder)) {
-        std::vector<std::string> names;
-        while (dirent* e = readdir(dir)) {
-            std::string name = e->d_name;
-            if (name[0] != '.' && name != "README.md")
-                names.push_back(name);
-        }
-        closedir(dir);
-        std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
-            Set set;
-            set.name = name;
-            Bytes file;
-            if (ReadFile(std::string(folder) + "/" + name, &file) && !file.empty()) {
-                Cut(file, &set);
-                sets.push_back(set);
-            }
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return sets;
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name[0] != '.' && name != "README.md")
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        Set set;
+        set.name = name;
+        Bytes file;
+        if (ReadFile(folder + "/" + name, &file) && !file.empty()) {
+            Cut(file, &set);
+            sets.push_back(set);
         }
     }
+    return sets;
+}
+
+std::vector<Set> LoadSets(const char* folder)
+{
+    std::vector<Set> sets;
+    if (!folder)
+        folder = getenv("ZS_CORPUS_DIR");
+    if (!folder)
+        folder = ZS_CORPUS_DIR;
+    sets = LoadFolder(folder);
     if (sets.empty())
         sets = Generated();
     Set all;
@@ -142,100 +139,153 @@ std::vector<Set> LoadSets()
     return sets;
 }
 
-void Report(benchmark::State& state, size_t bytes, size_t coded)
-{
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes);
-    state.counters["in_bytes"] = (double)bytes;
-    state.counters["out_bytes"] = (double)coded;
-    state.counters["ratio"] = (double)coded / (double)bytes;
-}
+volatile uint32_t g_sink;  // keeps the passes from being optimised away
 
-void OurCompress(benchmark::State& state, const Set* set)
+// One pass over a set's blocks; returns the sum of the produced lengths.
+typedef size_t (*Pass)(const std::vector<Bytes>& blocks);
+
+size_t OurCompress(const std::vector<Bytes>& blocks)
 {
-    uint8_t out[kBlockRoom];
+    static uint8_t out[kBlockRoom];
     size_t coded = 0;
-    for (auto _ : state) {
-        coded = 0;
-        for (const Bytes& b : set->blocks)
-            coded += CompressBlock(b.data(), (uint16_t)b.size(), out);
-        benchmark::DoNotOptimize(out);
-    }
-    Report(state, set->bytes, coded);
+    for (const Bytes& b : blocks)
+        coded += CompressBlock(b.data(), (uint16_t)b.size(), out);
+    g_sink = out[0];
+    return coded;
 }
 
-void OurDecompress(benchmark::State& state, const Set* set)
+size_t OurDecompress(const std::vector<Bytes>& blocks)
+{
+    static uint8_t back[kBlockSize];
+    size_t produced = 0;
+    for (const Bytes& c : blocks) {
+        int got = DecompressBlock(c.data(), (uint32_t)c.size(), back, kBlockSize);
+        if (got < 0) {
+            fprintf(stderr, "a block did not decode\n");
+            exit(1);
+        }
+        produced += (size_t)got;
+    }
+    g_sink = back[0];
+    return produced;
+}
+
+size_t Lz4Compress(const std::vector<Bytes>& blocks)
+{
+    static char out[LZ4_COMPRESSBOUND(kBlockSize)];
+    size_t coded = 0;
+    for (const Bytes& b : blocks)
+        coded += (size_t)LZ4_compress_default((const char*)b.data(), out, (int)b.size(), (int)sizeof out);
+    g_sink = (uint8_t)out[0];
+    return coded;
+}
+
+size_t Lz4Decompress(const std::vector<Bytes>& blocks)
+{
+    static char back[kBlockSize];
+    size_t produced = 0;
+    for (const Bytes& c : blocks) {
+        int got = LZ4_decompress_safe((const char*)c.data(), back, (int)c.size(), kBlockSize);
+        if (got < 0) {
+            fprintf(stderr, "an LZ4 block did not decode\n");
+            exit(1);
+        }
+        produced += (size_t)got;
+    }
+    g_sink = (uint8_t)back[0];
+    return produced;
+}
+
+// The blocks of a set as each coder makes them, for the decoding passes.
+std::vector<Bytes> Coded(const Set& set, bool lz4)
 {
     std::vector<Bytes> coded;
-    size_t codedBytes = 0;
-    for (const Bytes& b : set->blocks) {
-        uint8_t out[kBlockRoom];
-        uint16_t len = CompressBlock(b.data(), (uint16_t)b.size(), out);
+    for (const Bytes& b : set.blocks) {
+        uint8_t out[LZ4_COMPRESSBOUND(kBlockSize) > kBlockRoom ? LZ4_COMPRESSBOUND(kBlockSize) : kBlockRoom];
+        size_t len = lz4 ? (size_t)LZ4_compress_default((const char*)b.data(), (char*)out, (int)b.size(),
+                                                        (int)sizeof out)
+                         : CompressBlock(b.data(), (uint16_t)b.size(), out);
         coded.emplace_back(out, out + len);
-        codedBytes += len;
     }
-    uint8_t back[kBlockSize];
-    for (auto _ : state) {
-        for (const Bytes& c : coded) {
-            int got = DecompressBlock(c.data(), (uint32_t)c.size(), back, kBlockSize);
-            if (got < 0)
-                state.SkipWithError("a block did not decode");
-        }
-        benchmark::DoNotOptimize(back);
-    }
-    Report(state, set->bytes, codedBytes);
+    return coded;
 }
 
-void Lz4Compress(benchmark::State& state, const Set* set)
+size_t TotalSize(const std::vector<Bytes>& blocks)
 {
-    std::vector<char> out(LZ4_compressBound(kBlockSize));
-    size_t coded = 0;
-    for (auto _ : state) {
-        coded = 0;
-        for (const Bytes& b : set->blocks)
-            coded += LZ4_compress_default((const char*)b.data(), out.data(), (int)b.size(),
-                                          (int)out.size());
-        benchmark::DoNotOptimize(out.data());
-    }
-    Report(state, set->bytes, coded);
+    size_t total = 0;
+    for (const Bytes& b : blocks)
+        total += b.size();
+    return total;
 }
 
-void Lz4Decompress(benchmark::State& state, const Set* set)
+// MB/s (10^6 bytes of uncompressed data per second of processor time) of
+// one round: the pass repeated for at least 0.2 s.
+double Round(Pass pass, const std::vector<Bytes>& blocks, size_t bytes)
 {
-    std::vector<std::vector<char>> coded;
-    size_t codedBytes = 0;
-    for (const Bytes& b : set->blocks) {
-        std::vector<char> out(LZ4_compressBound(kBlockSize));
-        int len = LZ4_compress_default((const char*)b.data(), out.data(), (int)b.size(),
-                                       (int)out.size());
-        out.resize(len);
-        codedBytes += len;
-        coded.push_back(out);
-    }
-    char back[kBlockSize];
-    for (auto _ : state) {
-        for (const auto& c : coded) {
-            int got = LZ4_decompress_safe(c.data(), back, (int)c.size(), kBlockSize);
-            if (got < 0)
-                state.SkipWithError("a block did not decode");
-        }
-        benchmark::DoNotOptimize(back);
-    }
-    Report(state, set->bytes, codedBytes);
+    double start = ThreadSeconds();
+    double seconds = 0;
+    size_t passes = 0;
+    do {
+        pass(blocks);
+        ++passes;
+        seconds = ThreadSeconds() - start;
+    } while (seconds < 0.2);
+    return (double)bytes * (double)passes / seconds / 1e6;
+}
+
+// The four measurements take turns within each round, so that a change in
+// the machine's load reaches both coders alike; each keeps its best round.
+void PrintRow(const Set& set, int rounds)
+{
+    const std::vector<Bytes>* inputs[4];
+    std::vector<Bytes> ours = Coded(set, false);
+    std::vector<Bytes> theirs = Coded(set, true);
+    const Pass passes[4] = {OurCompress, Lz4Compress, OurDecompress, Lz4Decompress};
+    inputs[0] = inputs[1] = &set.blocks;
+    inputs[2] = &ours;
+    inputs[3] = &theirs;
+    double best[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+        passes[k](*inputs[k]);  // warm the caches
+    for (int r = 0; r < rounds; ++r)
+        for (int k = 0; k < 4; ++k)
+            best[k] = std::max(best[k], Round(passes[k], *inputs[k], set.bytes));
+    printf("%-18s %10zu %6.3f %6.3f %8.0f %8.0f %6.2fx %8.0f %8.0f %6.2fx\n", set.name.c_str(), set.bytes,
+           (double)TotalSize(ours) / (double)set.bytes, (double)TotalSize(theirs) / (double)set.bytes, best[0],
+           best[1], best[0] / best[1], best[2], best[3], best[2] / best[3]);
+    fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    static std::vector<Set> sets = LoadSets();
-    for (const Set& s : sets) {
-        benchmark::RegisterBenchmark(("Compress/ours/" + s.name).c_str(), OurCompress, &s);
-        benchmark::RegisterBenchmark(("Compress/lz4/" + s.name).c_str(), Lz4Compress, &s);
-        benchmark::RegisterBenchmark(("Decompress/ours/" + s.name).c_str(), OurDecompress, &s);
-        benchmark::RegisterBenchmark(("Decompress/lz4/" + s.name).c_str(), Lz4Decompress, &s);
+    const char* folder = NULL;
+    int rounds = 5;
+    bool allOnly = false;
+    for (int k = 1; k < argc; ++k) {
+        if (strcmp(argv[k], "--rounds") == 0 && k + 1 < argc)
+            rounds = atoi(argv[++k]);
+        else if (strcmp(argv[k], "--all") == 0)
+            allOnly = true;
+        else if (argv[k][0] != '-')
+            folder = argv[k];
+        else {
+            fprintf(stderr, "usage: codec_bench [FOLDER] [--rounds N] [--all]\n");
+            return 2;
+        }
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (rounds < 1)
+        rounds = 1;
+    std::vector<Set> sets = LoadSets(folder);
+    printf("16384-byte blocks, %s pointers; MB/s = 10^6 input bytes per second of thread time, best of %d rounds\n",
+           sizeof(void*) == 8 ? "64-bit" : "32-bit", rounds);
+    printf("%-18s %10s %6s %6s %8s %8s %7s %8s %8s %7s\n", "input", "bytes", "ratio", "lz4", "comp", "lz4",
+           "x", "decomp", "lz4", "x");
+    for (const Set& s : sets) {
+        PrintRow(s, rounds);
+        if (allOnly)
+            break;
+    }
     return 0;
 }

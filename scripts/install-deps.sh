@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ clang lld libclang-rt-14-dev libfuzzer-14-dev
-  googletest libgtest-dev libbenchmark-dev liblz4-dev lz4 zip unzip
+  googletest libgtest-dev liblz4-dev lz4 zip unzip
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386 xvfb xauth x11-utils x11-apps imagemagick xdotool
   mscompress fonts-wine osslsigncode openssl
