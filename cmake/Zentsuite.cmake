@@ -3,13 +3,23 @@
 # Native (Linux, clang): every core library is built twice, plainly for the
 # tools and benchmarks, and as NAME_san with AddressSanitizer,
 # UndefinedBehaviorSanitizer and fuzzer coverage for the tests and fuzzers.
-# Win32 (mingw-w64): one build, small and statically linked.
+# Win32 (mingw-w64): one build, statically linked. The libraries, which hold
+# the hot loops (the codec, the entry walk, the copies), are compiled for
+# speed; the programs' own window and dialog code for size.
 
 if(WIN32)
   set(ZS_NATIVE OFF)
   set(ZS_SMALL_FLAGS -Os -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti
       -fno-asynchronous-unwind-tables)
+  set(ZS_FAST_FLAGS -O2 -ffunction-sections -fdata-sections -fno-exceptions -fno-rtti
+      -fno-asynchronous-unwind-tables)
   add_compile_options(-Wall -Wextra)
+  # clang compiles for the same target into objects that link with the mingw
+  # toolchain; on the codec its i686 code measures faster than g++'s
+  # (bench/codec_bench.sh win32).
+  set(ZS_WIN32_CLANG_LIBRARIES codec codec_decode CACHE STRING
+      "libraries the Windows tree compiles with clang instead of mingw g++")
+  find_program(ZS_CLANG_CXX clang++)
   add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp
                    -Wl,--gc-sections)
   # The manifest carries the version of common/Version.h, the one place it
@@ -53,7 +63,11 @@ function(zs_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
   if(WIN32)
-    target_compile_options(${name} PRIVATE ${ZS_SMALL_FLAGS})
+    target_compile_options(${name} PRIVATE ${ZS_FAST_FLAGS})
+    if(ZS_CLANG_CXX AND name IN_LIST ZS_WIN32_CLANG_LIBRARIES)
+      set(launcher ${CMAKE_CXX_COMPILER_LAUNCHER} ${PROJECT_SOURCE_DIR}/cmake/clang-mingw-i686.sh)
+      set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+    endif()
   else()
     add_library(${name}_san STATIC ${ARG_SOURCES})
     target_include_directories(${name}_san PUBLIC ${PROJECT_SOURCE_DIR})

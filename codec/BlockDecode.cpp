@@ -38,9 +38,11 @@ inline uint32_t LoadBE16(const uint8_t* q)
 inline void Copy8(uint8_t* d, const uint8_t* s) { memcpy(d, s, 8); }
 inline void Copy16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
 
-// Appends a copy of len (3..18) bytes from offset back, with the effect of
-// copying one byte after the other. Needs offset <= out and 24 bytes of room.
-inline void WideCopy(uint8_t* d, uint32_t offset, uint32_t len)
+// Appends a copy of up to 18 bytes from offset back, with the effect of
+// copying one byte after the other: 24 bytes are written, the ones past the
+// copy's length to be overwritten by the next items. Needs offset <= out and
+// 24 bytes of room.
+inline void WideCopy(uint8_t* d, uint32_t offset)
 {
     const uint8_t* s = d - offset;
     if (offset >= 16) {
@@ -55,8 +57,16 @@ inline void WideCopy(uint8_t* d, uint32_t offset, uint32_t len)
     } else if (offset == 1) {
         memset(d, s[0], 24);
     } else {
-        for (uint32_t k = 0; k < len; ++k)
+        // Offsets 2 to 7: the first 8 bytes one by one; from then on the
+        // pattern repeats every kPeriodsBack[offset] bytes, a whole number
+        // of periods and at least 8, so 8-byte moves take bytes already
+        // written.
+        static const uint8_t kPeriodsBack[8] = {0, 0, 8, 9, 8, 10, 12, 14};
+        for (uint32_t k = 0; k < 8; ++k)
             d[k] = s[k];
+        const uint8_t* from = d + 8 - kPeriodsBack[offset];
+        Copy8(d + 8, from);
+        Copy8(d + 16, from + 8);
     }
 }
 
@@ -145,7 +155,7 @@ int FastGroups(Decoder& d)
                 }
                 continue;
             }
-            WideCopy(op, offset, (code & 0x0F) + 3);
+            WideCopy(op, offset);
             op += (code & 0x0F) + 3;
             ip += 2;
         }

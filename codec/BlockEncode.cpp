@@ -27,10 +27,15 @@ namespace {
 // filter reads up to p + 8 and a match compare up to p + 17.
 enum { kLookAhead = 24 };
 
-inline uint64_t Load64(const uint8_t* q)
+// The fast steps compare a machine word at a time: 8 bytes on 64-bit hosts,
+// 4 on 32-bit ones, where a 64-bit value would take two of the few
+// registers.
+typedef uintptr_t Word;
+
+inline Word LoadWord(const uint8_t* q)
 {
-    uint64_t v;
-    memcpy(&v, q, 8);
+    Word v;
+    memcpy(&v, q, sizeof v);
     return v;
 }
 
@@ -44,9 +49,40 @@ inline bool LittleEndian()
 
 // Index of the first differing byte of two words that differ, in memory
 // order.
-inline uint32_t FirstDifference(uint64_t x)
+inline uint32_t FirstDifference(Word x)
 {
-    return LittleEndian() ? (uint32_t)__builtin_ctzll(x) >> 3 : (uint32_t)__builtin_clzll(x) >> 3;
+    if (sizeof(Word) == 8)
+        return (LittleEndian() ? (uint32_t)__builtin_ctzll(x) : (uint32_t)__builtin_clzll(x)) >> 3;
+    return (LittleEndian() ? (uint32_t)__builtin_ctz((uint32_t)x) : (uint32_t)__builtin_clz((uint32_t)x)) >> 3;
+}
+
+// The first three bytes of a word, in memory order: zero when they are.
+inline uint32_t FirstThree(Word x)
+{
+    return LittleEndian() ? (uint32_t)x & 0xFFFFFFu : (uint32_t)(x >> (8 * sizeof(Word) - 24));
+}
+
+// Length (3..18) of a match at s against the earlier c, whose first word
+// (the first three bytes equal) differs from s's by x.
+inline uint32_t MatchLength(const uint8_t* c, const uint8_t* s, Word x)
+{
+    uint32_t k = 0;
+    while (x == 0) {
+        k += sizeof(Word);
+        if (k == 16)
+            return 16 + (c[16] == s[16]) * (1 + (c[17] == s[17]));
+        x = LoadWord(c + k) ^ LoadWord(s + k);
+    }
+    return k + FirstDifference(x);
+}
+
+// True when the 9 bytes from q are equal (v: the word at q): a run item may
+// start there.
+inline bool NineEqual(const uint8_t* q, Word v)
+{
+    if (LoadWord(q + 1) != v)
+        return false;
+    return sizeof(Word) >= 8 || LoadWord(q + 5) == v;
 }
 
 // Bits 4 to 15 of the product of the three-byte key and 40543, computed
@@ -82,13 +118,13 @@ inline void StoreBE16(uint8_t* d, uint32_t v)
 inline uint32_t RunLength(const uint8_t* src, uint32_t p, uint32_t n)
 {
     uint32_t end = n - p < 4095 ? n : p + 4095;
-    uint64_t pattern = 0x0101010101010101ull * src[p];
+    Word pattern = (Word)0x0101010101010101ull * src[p];
     uint32_t q = p + 1;
-    while (q + 8 <= end) {
-        uint64_t x = Load64(src + q) ^ pattern;
+    while (q + sizeof(Word) <= end) {
+        Word x = LoadWord(src + q) ^ pattern;
         if (x != 0)
             return q + FirstDifference(x) - p;
-        q += 8;
+        q += sizeof(Word);
     }
     while (q < end && src[q] == src[p])
         ++q;
@@ -133,10 +169,28 @@ struct Coder {
 #define CODER_INLINE inline
 #endif
 
+// Appends the pending literals src[from..p) (at most 16, the items of one
+// group) with one 16-byte move: the bytes past them are overwritten later.
+// Near the end of the input a copy may have taken p within 16 bytes of it;
+// then there is nothing pending and nothing is read.
+template <bool kNearEnd>
+CODER_INLINE void PutLiterals(const uint8_t* src, size_t from, size_t p, uint8_t*& op, uint32_t& bits)
+{
+    if (kNearEnd && from == p)
+        return;
+    memcpy(op, src + from, 16);
+    op += p - from;
+    bits <<= (uint32_t)(p - from);
+}
+
 // The items of one group while at least kLookAhead input bytes remain at p.
 // Returns true, with nothing coded at p, where a run may start (9 equal
 // bytes): the plain step measures it. Unless kNearEnd, the caller has made
-// sure that 16 copies or literals cannot reach fastEnd. For the next
+// sure that 16 copies or literals cannot reach fastEnd.
+// A literal only moves p: the literals since the last item are written, and
+// their control bits added, when a copy or the end of the group follows, so
+// the literal steps keep few values live (on 32-bit hosts too). groupEnd is
+// where the group ends if every item from p on is a literal. For the next
 // position after a literal the hash and entry are loaded before the
 // literal-or-copy decision, so a mispredicted decision does not have to
 // wait for the two dependent loads again.
@@ -147,13 +201,19 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
     // The hashes follow the table (see CompressBlock), so one base register
     // serves both.
     const size_t kHashes = kMatchTableSlots;
-    while (bits < 0x10000 && (!kNearEnd || p < fastEnd)) {
-        uint64_t v = Load64(src + p);
+    size_t pending = p;  // the first literal not yet written
+    size_t groupEnd = p + 16 - (31 - (uint32_t)__builtin_clz(bits));
+    for (;;) {
+        if (p >= groupEnd || (kNearEnd && p >= fastEnd))
+            break;
+        Word v = LoadWord(src + p);
         // A run item needs 16 equal bytes: unless the 9 bytes from p are
         // equal, the run is too short and the coder goes on to the match
         // search at once.
-        if (Load64(src + p + 1) == v)
+        if (NineEqual(src + p, v)) {
+            PutLiterals<kNearEnd>(src, pending, p, op, bits);
             return true;
+        }
         table[h] = (uint16_t)p;
         size_t nextH = table[kHashes + p + 1];
         size_t nextCandidate = table[nextH];  // after the store: it may be p
@@ -161,36 +221,29 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
         size_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
         bool inWindow = distance < 4096u;
         size_t from = inWindow ? candidate : p;
-        uint64_t x = Load64(src + from) ^ v;
+        Word x = LoadWord(src + from) ^ v;
         // Nonzero when the first three bytes differ or the slot is out of
         // the window (distance >= 4096, a wrapped one included).
-        uint32_t first3 = LittleEndian() ? (uint32_t)x & 0xFFFFFFu : (uint32_t)(x >> 40);
-        size_t differs = first3 | (distance >> 12);
+        size_t differs = FirstThree(x) | (distance >> 12);
         if (differs) {
-            *op++ = (uint8_t)v;
-            bits <<= 1;
             p += 1;
             h = nextH;
             candidate = nextCandidate;
             continue;
         }
-        uint32_t len;
-        if (x != 0) {
-            len = FirstDifference(x);
-        } else {
-            x = Load64(src + candidate + 8) ^ Load64(src + p + 8);
-            if (x != 0)
-                len = 8 + FirstDifference(x);
-            else
-                len = 16 + (src[candidate + 16] == src[p + 16]) * (1 + (src[candidate + 17] == src[p + 17]));
-        }
+        uint32_t len = MatchLength(src + candidate, src + p, x);
+        PutLiterals<kNearEnd>(src, pending, p, op, bits);
         StoreBE16(op, (uint32_t)(distance << 4) | (len - 3));
         op += 2;
         bits = (bits << 1) | 1;
+        groupEnd = groupEnd - p - 1;  // the items left in the group
         p += len;
+        groupEnd += p;
+        pending = p;
         h = table[kHashes + p];
         candidate = table[h];
     }
+    PutLiterals<kNearEnd>(src, pending, p, op, bits);
     return false;
 }
 
