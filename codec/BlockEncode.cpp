@@ -206,11 +206,10 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
     for (;;) {
         if (p >= groupEnd || (kNearEnd && p >= fastEnd))
             break;
-        Word v = LoadWord(src + p);
         // A run item needs 16 equal bytes: unless the 9 bytes from p are
         // equal, the run is too short and the coder goes on to the match
         // search at once.
-        if (NineEqual(src + p, v)) {
+        if (NineEqual(src + p, LoadWord(src + p))) {
             PutLiterals<kNearEnd>(src, pending, p, op, bits);
             return true;
         }
@@ -221,7 +220,9 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
         size_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
         bool inWindow = distance < 4096u;
         size_t from = inWindow ? candidate : p;
-        Word x = LoadWord(src + from) ^ v;
+        // The word at p is loaded again rather than kept: on 32-bit hosts
+        // a register is worth more than a load from the first-level cache.
+        Word x = LoadWord(src + from) ^ LoadWord(src + p);
         // Nonzero when the first three bytes differ or the slot is out of
         // the window (distance >= 4096, a wrapped one included).
         size_t differs = FirstThree(x) | (distance >> 12);
