@@ -49,3 +49,22 @@ int EncodeStreamFile(const char* source, const char* dest);
 // when it decoded cleanly, 1 when the stream was damaged or cut short, -1
 // when a file could not be opened or a write failed.
 int DecodeStreamFile(const char* source, const char* dest);
+
+// The same conversions on worker threads: blocks are independent, so they
+// are coded or decoded on `threads` threads (0: one per core; 1: the calls
+// above, on the calling thread) with at most two blocks per thread in
+// flight. The bytes written, the result and the report are those of
+// EncodeStream and DecodeStream, also when a write fails or the stream is
+// damaged; only how far `in` has been read then may differ (blocks after the
+// failure may have been read ahead). The calling thread does all reading
+// and writing, in order.
+int EncodeStreamThreaded(FILE* in, FILE* out, StreamReport* report, int threads);
+int DecodeStreamThreaded(FILE* in, uint32_t limit, FILE* out, StreamReport* report, int threads);
+
+// The default thread count: the number of cores (at least 1).
+int StreamThreadsDefault(void);
+
+// Test hook: the count-th later write of the threaded calls above (1 = the
+// next one) fails and writes nothing; 0 turns the hook off. The magic, each
+// block length and each block are one write each.
+void FailNthStreamWrite(int count);
