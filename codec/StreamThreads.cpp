@@ -2,6 +2,8 @@
 // calling thread reads pieces into a ring of slots, the workers code or
 // decode them, and the calling thread writes them out in order. At most
 // kSlotsPerThread blocks per thread are in flight, whatever the file size.
+// Blocks go to the workers kBatch at a time, so that handing them over
+// costs little beside the coding of 16384 bytes.
 // Everything the caller sees (the bytes written, the results, the report) is
 // decided in block order on the calling thread, exactly as the one-thread
 // loops decide it, so the outcome is that of EncodeStream / DecodeStream.
@@ -16,7 +18,7 @@
 
 namespace {
 
-enum { kLargestBlock = kBlockSize + 1, kSlotsPerThread = 2, kMaxThreads = 64 };
+enum { kLargestBlock = kBlockSize + 1, kBatch = 8, kSlotsPerThread = 2 * kBatch, kMaxThreads = 64 };
 
 int g_failWriteAt = 0;  // test hook: the count-th later write fails
 
@@ -49,9 +51,11 @@ struct Slot {
 // The workers and the ring of slots they share with the calling thread.
 class Pool {
 public:
+    // `threads` in all: the calling thread works too while it waits, so
+    // threads - 1 workers are started.
     Pool(int threads, bool decode) : decode_(decode), slots_((size_t)threads * kSlotsPerThread)
     {
-        for (int k = 0; k < threads; ++k)
+        for (int k = 1; k < threads; ++k)
             workers_.emplace_back([this] { Work(); });
     }
     ~Pool()
@@ -63,54 +67,78 @@ public:
         wake_.notify_all();
         for (std::thread& t : workers_)
             t.join();
+        // The workers finish the queued blocks before they end.
     }
     size_t Size() const { return slots_.size(); }
     Slot& At(uint64_t index) { return slots_[index % slots_.size()]; }
 
-    // Hands the slot of `index`, filled by the calling thread, to a worker.
-    void Submit(uint64_t index)
+    // Hands the `count` slots from `first` on, filled by the calling thread,
+    // to a worker.
+    void Submit(uint64_t first, uint32_t count)
     {
+        if (count == 0)
+            return;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            At(index).done = false;
-            queue_.push_back(index);
+            for (uint32_t k = 0; k < count; ++k)
+                At(first + k).done = false;
+            queue_.push_back(Job{first, count});
         }
         wake_.notify_one();
     }
 
-    // Waits until the worker is done with the slot of `index`.
+    // Waits until the slot of `index` is done, doing queued work meanwhile:
+    // on a busy machine the workers may get no processor for a while.
     void Wait(uint64_t index)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        finished_.wait(lock, [&] { return At(index).done; });
+        while (!At(index).done) {
+            if (!RunOne(lock))
+                finished_.wait(lock);
+        }
     }
 
 private:
-    void Work()
+    struct Job {
+        uint64_t first;
+        uint32_t count;
+    };
+
+    // Takes the next queued job, if any, and does it with the lock released.
+    // Returns false when the queue was empty.
+    bool RunOne(std::unique_lock<std::mutex>& lock)
     {
-        for (;;) {
-            uint64_t index;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                wake_.wait(lock, [&] { return stopping_ || next_ < queue_.size(); });
-                if (next_ == queue_.size())
-                    return;
-                index = queue_[next_++];
-                if (next_ == queue_.size()) {
-                    queue_.clear();
-                    next_ = 0;
-                }
-            }
-            Slot& s = At(index);
+        if (next_ == queue_.size())
+            return false;
+        Job job = queue_[next_++];
+        if (next_ == queue_.size()) {
+            queue_.clear();
+            next_ = 0;
+        }
+        lock.unlock();
+        for (uint32_t k = 0; k < job.count; ++k) {
+            Slot& s = At(job.first + k);
             if (decode_)
                 s.result = DecompressBlock(s.in, s.length, s.out, kBlockSize);
             else
                 s.result = CompressBlock(s.in, (uint16_t)s.length, s.out);
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                s.done = true;
-            }
-            finished_.notify_all();
+        }
+        lock.lock();
+        for (uint32_t k = 0; k < job.count; ++k)
+            At(job.first + k).done = true;
+        finished_.notify_all();
+        return true;
+    }
+
+    void Work()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            if (RunOne(lock))
+                continue;
+            if (stopping_)
+                return;
+            wake_.wait(lock);
         }
     }
 
@@ -120,7 +148,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable finished_;
-    std::vector<uint64_t> queue_;
+    std::vector<Job> queue_;
     size_t next_ = 0;
     bool stopping_ = false;
 };
@@ -203,14 +231,18 @@ int EncodeStreamThreaded(FILE* in, FILE* out, StreamReport* report, int threads)
     r.outputBytes = 4;
     for (;;) {
         // Keep the ring full, then write the oldest slot once it is coded.
-        while (!ended && read - written < pool.Size()) {
-            Slot& s = pool.At(read);
-            ReadPiece(in, s);
-            if (s.kind == kEnd) {
-                ended = true;
-                break;
+        while (!ended && read - written + kBatch <= pool.Size()) {
+            uint64_t first = read;
+            while (read - first < kBatch) {
+                Slot& s = pool.At(read);
+                ReadPiece(in, s);
+                if (s.kind == kEnd) {
+                    ended = true;
+                    break;
+                }
+                ++read;
             }
-            pool.Submit(read++);
+            pool.Submit(first, (uint32_t)(read - first));
         }
         if (written == read)
             break;
@@ -253,15 +285,20 @@ int DecodeStreamThreaded(FILE* in, uint32_t limit, FILE* out, StreamReport* repo
         goto done;
     r.sourceBytes = 4;
     for (;;) {
-        while (!ended && read - written < pool.Size()) {
-            Slot& s = pool.At(read);
-            ReadBlock(in, limit, &left, s);
-            if (s.kind != kPiece) {
-                ended = true;
-                ++read;  // the end or the damage takes its turn in order
-                break;
+        while (!ended && read - written + kBatch <= pool.Size()) {
+            uint64_t first = read;
+            while (read - first < kBatch) {
+                Slot& s = pool.At(read);
+                ReadBlock(in, limit, &left, s);
+                if (s.kind != kPiece) {
+                    ended = true;
+                    break;
+                }
+                ++read;
             }
-            pool.Submit(read++);
+            pool.Submit(first, (uint32_t)(read - first));
+            if (ended)
+                ++read;  // the end or the damage takes its turn in order
         }
         if (written == read)
             break;
