@@ -3,8 +3,9 @@
 // The output is fixed to the last bit by the format (tests compare it with
 // a plain step-by-step coder), so every speed-up here only changes how the
 // same decisions are reached:
-// - the hash of every position is computed up front in one loop the
-//   compiler can vectorise;
+// - on 64-bit hosts the hash of every position is computed up front in one
+//   loop the compiler can vectorise (32-bit hosts, without vector units,
+//   hash only the positions they visit);
 // - an empty slot and a slot out of the 4095-byte window fail the same
 //   unsigned distance test, and that test is folded into the three-byte
 //   compare, so a literal costs one well-predicted branch;
@@ -106,6 +107,17 @@ void HashAll(const uint8_t* src, uint32_t n, uint16_t* hashes)
     }
     for (; p <= n; ++p)
         hashes[p] = 0;
+}
+
+// Where the fast steps get the hash of position p (three bytes there). With
+// vector units (64-bit hosts) HashAll computes every hash up front and the
+// steps load it; on 32-bit hosts, without them, the steps compute the hashes
+// they need, which skips the positions inside copies.
+enum { kHashesUpFront = sizeof(Word) >= 8 };
+
+inline size_t HashOf(const uint8_t* src, const uint16_t* hashes, size_t p)
+{
+    return kHashesUpFront ? hashes[p] : HashAt(src + p);
 }
 
 inline void StoreBE16(uint8_t* d, uint32_t v)
@@ -214,7 +226,7 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
             return true;
         }
         table[h] = (uint16_t)p;
-        size_t nextH = table[kHashes + p + 1];
+        size_t nextH = HashOf(src, table + kHashes, p + 1);
         size_t nextCandidate = table[nextH];  // after the store: it may be p
         KeepBeforeBranch(nextCandidate);
         size_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
@@ -241,7 +253,7 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
         p += len;
         groupEnd += p;
         pending = p;
-        h = table[kHashes + p];
+        h = HashOf(src, table + kHashes, p);
         candidate = table[h];
     }
     PutLiterals<kNearEnd>(src, pending, p, op, bits);
@@ -353,14 +365,15 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
     uint16_t* const table = work;
     uint16_t* const hashes = work + kMatchTableSlots;
     memset(table, 0xFF, kMatchTableSlots * sizeof *table);
-    HashAll(src, n, hashes);
+    if (kHashesUpFront)
+        HashAll(src, n, hashes);
 
     // The control bits of the current group carry a leading 1 above them:
     // the group is full when it reaches bit 16.
     Coder c = {src, n, dst, table, 0, 3, 1, 0, 0};
     uint32_t control = 1;  // where the current control word goes
     const uint32_t fastEnd = n > kLookAhead ? n - kLookAhead : 0;
-    c.h = n >= 3 ? hashes[0] : 0;
+    c.h = n >= 3 ? HashOf(src, hashes, 0) : 0;
     c.candidate = 0xFFFF;
     dst[0] = 0x40;
     while (c.p < n) {
@@ -373,7 +386,7 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
                 // Inside a group that started within the limit: the plain
                 // step needs neither the output test nor a new group.
                 PlainItem(c);
-                c.h = hashes[c.p];
+                c.h = c.p + 2 < n ? HashOf(src, hashes, c.p) : 0;
                 c.candidate = table[c.h];
             }
             continue;
