@@ -12,7 +12,7 @@
 //   codec_bench [FOLDER] [--rounds N] [--all]
 //
 // Each figure is the best of N rounds (default 5); a round repeats its pass
-// over the blocks for at least 0.2 s of the thread's processor time. --all prints the "all" row alone.
+// over the blocks for at least 0.5 s of the thread's processor time. --all prints the "all" row alone.
 #include <lz4.h>
 
 #include <dirent.h>
@@ -219,7 +219,8 @@ size_t TotalSize(const std::vector<Bytes>& blocks)
 }
 
 // MB/s (10^6 bytes of uncompressed data per second of processor time) of
-// one round: the pass repeated for at least 0.2 s.
+// one round: the pass repeated for at least 0.5 s (the thread clock of some
+// systems ticks only every 10 to 16 ms).
 double Round(Pass pass, const std::vector<Bytes>& blocks, size_t bytes)
 {
     double start = ThreadSeconds();
@@ -229,7 +230,7 @@ double Round(Pass pass, const std::vector<Bytes>& blocks, size_t bytes)
         pass(blocks);
         ++passes;
         seconds = ThreadSeconds() - start;
-    } while (seconds < 0.2);
+    } while (seconds < 0.5);
     return (double)bytes * (double)passes / seconds / 1e6;
 }
 

@@ -221,7 +221,8 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
         // A run item needs 16 equal bytes: unless the 9 bytes from p are
         // equal, the run is too short and the coder goes on to the match
         // search at once.
-        if (NineEqual(src + p, LoadWord(src + p))) {
+        Word v = LoadWord(src + p);
+        if (NineEqual(src + p, v)) {
             PutLiterals<kNearEnd>(src, pending, p, op, bits);
             return true;
         }
@@ -232,9 +233,10 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
         size_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
         bool inWindow = distance < 4096u;
         size_t from = inWindow ? candidate : p;
-        // The word at p is loaded again rather than kept: on 32-bit hosts
-        // a register is worth more than a load from the first-level cache.
-        Word x = LoadWord(src + from) ^ LoadWord(src + p);
+        // On 32-bit hosts the word at p is loaded again rather than kept:
+        // there a register is worth more than a load from the first-level
+        // cache.
+        Word x = LoadWord(src + from) ^ (sizeof(Word) >= 8 ? v : LoadWord(src + p));
         // Nonzero when the first three bytes differ or the slot is out of
         // the window (distance >= 4096, a wrapped one included).
         size_t differs = FirstThree(x) | (distance >> 12);
