@@ -12,7 +12,8 @@
 //   codec_bench [FOLDER] [--rounds N] [--all]
 //
 // Each figure is the best of N rounds (default 5); a round repeats its pass
-// over the blocks for at least 0.5 s of the thread's processor time. --all prints the "all" row alone.
+// over the blocks for at least 0.5 s of the thread's processor time. --all
+// prints the "all" row alone.
 #include <lz4.h>
 
 #include <dirent.h>
