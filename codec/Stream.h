@@ -55,10 +55,11 @@ int DecodeStreamFile(const char* source, const char* dest);
 // 1: the calls above, on the calling thread) with at most 16 blocks per
 // thread in flight (about 0.5 MB), whatever the file size. The bytes
 // written, the result and the report are those of EncodeStream and
-// DecodeStream, also when a write fails or the stream is damaged; only how
-// far `in` has been read then may differ (blocks after the failure may have
-// been read ahead). The calling thread does all reading and writing, in
-// order. Linked from the library codec_threads.
+// DecodeStream, also when a read or a write fails, a stop is requested or
+// the stream is damaged; only how far `in` has been read then may differ
+// (blocks after the failure may have been read ahead). The calling thread
+// does all reading and writing, in order. Linked from the library
+// codec_threads.
 int EncodeStreamThreaded(FILE* in, FILE* out, StreamReport* report, int threads);
 int DecodeStreamThreaded(FILE* in, uint32_t limit, FILE* out, StreamReport* report, int threads);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "codec/Block.h"
+#include "common/FileHelpers.h"
 
 namespace {
 
@@ -160,13 +161,17 @@ int ThreadCount(int threads)
     return threads > kMaxThreads ? kMaxThreads : threads;
 }
 
-// Reads the next piece of the file into a slot, as EncodeStream reads: a
-// read that gives nothing ends the file.
-void ReadPiece(FILE* in, Slot& s)
+// Reads the next piece of the file into a slot, as EncodeStream reads.
+// Returns 1 for a whole piece, 0 for the last one (short or empty: the
+// slot's kind says), -1 when the read failed.
+int ReadPiece(FILE* in, Slot& s)
 {
-    size_t got = fread(s.in, 1, kBlockSize, in);
+    long got = ReadBytes(in, s.in, kBlockSize);
+    if (got < 0)
+        return -1;
     s.kind = got == 0 ? kEnd : kPiece;
     s.length = (uint32_t)got;
+    return got == kBlockSize ? 1 : 0;
 }
 
 // Reads up to `want` bytes unless the stream's limit or its file ends first.
@@ -225,6 +230,7 @@ int EncodeStreamThreaded(FILE* in, FILE* out, StreamReport* report, int threads)
     uint64_t read = 0;     // slots read
     uint64_t written = 0;  // slots written
     bool ended = false;
+    bool readFailed = false;  // after the slots read, in order
 
     if (!PutBytes(out, "KLZC", 4))
         goto done;
@@ -233,30 +239,32 @@ int EncodeStreamThreaded(FILE* in, FILE* out, StreamReport* report, int threads)
         // Keep the ring full, then write the oldest slot once it is coded.
         while (!ended && read - written + kBatch <= pool.Size()) {
             uint64_t first = read;
-            while (read - first < kBatch) {
+            while (read - first < kBatch && !ended) {
                 Slot& s = pool.At(read);
-                ReadPiece(in, s);
-                if (s.kind == kEnd) {
-                    ended = true;
-                    break;
-                }
-                ++read;
+                int whole = ReadPiece(in, s);
+                readFailed = whole < 0;
+                // A short piece is the end of the file, as in EncodeStream.
+                ended = whole != 1;
+                if (whole >= 0 && s.kind == kPiece)
+                    ++read;
             }
             pool.Submit(first, (uint32_t)(read - first));
         }
-        if (written == read)
+        if (written == read) {
+            // Everything read is written; a failed read takes its turn here.
+            result = readFailed ? -2 : 0;
             break;
+        }
         pool.Wait(written);
         Slot& s = pool.At(written++);
         uint16_t len = (uint16_t)s.result;
         uint8_t head[2] = {(uint8_t)len, (uint8_t)(len >> 8)};
         if (!PutBytes(out, head, 2) || !PutBytes(out, s.out, len))
-            goto done;
+            break;
         r.sourceBytes += s.length;
         r.codedBytes += len;
         r.outputBytes += 2u + len;
     }
-    result = 0;
 done:
     // The pool's end waits for the blocks still in work; their results go
     // nowhere.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "codec/Stream.h"
+#include "common/FileHelpers.h"
 #include "tests/codec_support.h"
 
 using namespace codec_support;
@@ -56,8 +57,9 @@ protected:
     }
     std::string Path(const char* name) const { return (dir_ / name).string(); }
 
-    // Runs one conversion of `input` (threads < 0: the one-thread call).
-    Outcome Run(bool decode, const Bytes& input, int threads, int failWrite = 0)
+    // Runs one conversion of `input` (threads < 0: the one-thread call),
+    // with the failWrite-th write and the failRead-th read made to fail.
+    Outcome Run(bool decode, const Bytes& input, int threads, int failWrite = 0, int failRead = 0)
     {
         Outcome o = {0, {0, 0, 0}, Bytes()};
         EXPECT_TRUE(WriteWholeFile(Path("in"), input));
@@ -67,6 +69,7 @@ protected:
         if (!in || !out)
             return o;
         FailNthStreamWrite(failWrite);
+        FailNthRead(failRead);
         if (decode)
             o.result = threads < 0 ? DecodeStream(in, UINT32_MAX, out, &o.report)
                                    : DecodeStreamThreaded(in, UINT32_MAX, out, &o.report, threads);
@@ -74,6 +77,7 @@ protected:
             o.result = threads < 0 ? EncodeStream(in, out, &o.report)
                                    : EncodeStreamThreaded(in, out, &o.report, threads);
         FailNthStreamWrite(0);
+        FailNthRead(0);
         fclose(in);
         fclose(out);
         ReadWholeFile(Path("out"), &o.output);
@@ -191,6 +195,26 @@ TEST_F(CodecThreads, AFailedWriteEndsTheStreamAsWithOneThread)
             EXPECT_EQ(o.report.outputBytes, (uint32_t)((failAt - 1) * 16384));
         }
     }
+}
+
+// A read that fails ends the stream with -2 once everything read before it
+// is written, as with one thread; so does a stop request.
+TEST_F(CodecThreads, AFailedReadEndsTheStreamAsWithOneThread)
+{
+    Bytes data = Mixed(16384 * 20 + 5, 13);
+    for (int failAt : {1, 2, 9, 17, 21}) {
+        Outcome once = Run(false, data, -1, 0, failAt);
+        EXPECT_EQ(once.result, -2);
+        for (int threads : {2, 7}) {
+            SCOPED_TRACE("read " + std::to_string(failAt) + " fails, threads " + std::to_string(threads));
+            EXPECT_EQ(Run(false, data, threads, 0, failAt), once);
+        }
+    }
+    SetStopRequest(1);
+    Outcome stopped = Run(false, data, 2);
+    SetStopRequest(0);
+    EXPECT_EQ(stopped.result, -2);
+    EXPECT_EQ(stopped.output, Bytes({'K', 'L', 'Z', 'C'}));
 }
 
 }  // namespace
