@@ -45,7 +45,9 @@ lz4_c=$(best lz4 -1 -q -f "$file" "$scratch/out")
 lz4 -1 -q -f "$file" "$scratch/file.lz4"
 qsp_d=$(best "$qsp" decompress "$scratch/file.klzc" "$scratch/out")
 lz4_d=$(best lz4 -d -q -f "$scratch/file.lz4" "$scratch/out")
-cmp -s <("$qsp" decompress "$scratch/file.klzc" /dev/stdout) "$file" || { echo "round trip differs" >&2; exit 1; }
+rm -f "$scratch/out"
+"$qsp" decompress "$scratch/file.klzc" "$scratch/out"
+cmp -s "$scratch/out" "$file" || { echo "round trip differs" >&2; exit 1; }
 
 mbs() { awk -v b="$bytes" -v t="$1" 'BEGIN { printf "%.0f", b / t / 1e6 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
