@@ -10,7 +10,9 @@
 #include "codec/Stream.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -53,11 +55,13 @@ struct Slot {
 class Pool {
 public:
     // `threads` in all: the calling thread works too while it waits, so
-    // threads - 1 workers are started.
-    Pool(int threads, bool decode) : decode_(decode), slots_((size_t)threads * kSlotsPerThread)
+    // threads - 1 workers are started, and only once a second block comes
+    // (a file of one block is coded by the calling thread alone). The slots
+    // are not cleared: each is filled before it is used.
+    Pool(int threads, bool decode)
+        : decode_(decode), threads_(threads), size_((size_t)threads * kSlotsPerThread),
+          slots_(new (std::nothrow) Slot[size_])
     {
-        for (int k = 1; k < threads; ++k)
-            workers_.emplace_back([this] { Work(); });
     }
     ~Pool()
     {
@@ -66,12 +70,13 @@ public:
             stopping_ = true;
         }
         wake_.notify_all();
+        // The workers finish the queued blocks before they end.
         for (std::thread& t : workers_)
             t.join();
-        // The workers finish the queued blocks before they end.
     }
-    size_t Size() const { return slots_.size(); }
-    Slot& At(uint64_t index) { return slots_[index % slots_.size()]; }
+    bool Ready() const { return slots_ != nullptr; }
+    size_t Size() const { return size_; }
+    Slot& At(uint64_t index) { return slots_[index % size_]; }
 
     // Hands the `count` slots from `first` on, filled by the calling thread,
     // to a worker.
@@ -84,6 +89,11 @@ public:
             for (uint32_t k = 0; k < count; ++k)
                 At(first + k).done = false;
             queue_.push_back(Job{first, count});
+        }
+        submitted_ += count;
+        if (workers_.empty() && submitted_ > 1) {
+            for (int k = 1; k < threads_; ++k)
+                workers_.emplace_back([this] { Work(); });
         }
         wake_.notify_one();
     }
@@ -144,7 +154,10 @@ private:
     }
 
     bool decode_;
-    std::vector<Slot> slots_;
+    int threads_;
+    size_t size_;
+    std::unique_ptr<Slot[]> slots_;
+    uint64_t submitted_ = 0;
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -227,6 +240,8 @@ int EncodeStreamThreaded(FILE* in, FILE* out, StreamReport* report, int threads)
     StreamReport r = {0, 0, 0};
     int result = -1;
     Pool pool(threads, false);
+    if (!pool.Ready())
+        return EncodeStream(in, out, report);
     uint64_t read = 0;     // slots read
     uint64_t written = 0;  // slots written
     bool ended = false;
@@ -283,6 +298,8 @@ int DecodeStreamThreaded(FILE* in, uint32_t limit, FILE* out, StreamReport* repo
     uint8_t magic[4];
     int result = 1;
     Pool pool(threads, true);
+    if (!pool.Ready())
+        return DecodeStream(in, limit, out, report);
     uint64_t read = 0;
     uint64_t written = 0;
     bool ended = false;
