@@ -9,6 +9,7 @@
 #include "archive/SafeName.h"
 #include "codec/Stream.h"
 #include "common/FileHelpers.h"
+#include "common/Text.h"
 
 enum { kEntryOverhead = 20, kSmallestArchive = 8 };
 

@@ -8,6 +8,7 @@
 #include "archive/Operations.h"
 #include "codec/Block.h"
 #include "common/FileHelpers.h"
+#include "common/Text.h"
 
 static const char kWorkingName[] = "Quasp.~!~";
 

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <string.h>
 
+#include "common/Text.h"
+
 static int s_failWriteCountdown = 0;
 
 uint32_t IsDirectoryAttributes(uint32_t attributes) {
@@ -15,18 +17,6 @@ uint32_t IsDirectoryAttributes(uint32_t attributes) {
                              kAttrSystem | kAttrArchive;
     if ((attributes & kAttrDirectory) == 0 || (attributes & ~allowed) != 0) return 0;
     return attributes;
-}
-
-static int LowerAscii(int c) {
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
-int CompareNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        int ca = LowerAscii((unsigned char)*a);
-        int cb = LowerAscii((unsigned char)*b);
-        if (ca != cb || ca == 0) return ca - cb;
-    }
 }
 
 int CompareListingOrder(const char* a, const char* b) {
@@ -108,4 +98,47 @@ void SetStopRequest(int on) {
 
 int StopRequested(void) {
     return s_stopRequested ? 1 : 0;
+}
+
+// Writes value with at least four digits, as "%4.4d" would.
+static void FormatCounter(char* dest, int value) {
+    char digits[12];
+    int count = 0;
+    unsigned rest = value < 0 ? 0u : (unsigned)value;
+    do {
+        digits[count++] = (char)('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    while (count < 4) digits[count++] = '0';
+    for (int i = 0; i < count; ++i) dest[i] = digits[count - 1 - i];
+    dest[count] = 0;
+}
+
+FILE* CreateNumberedFile(const char* folder, const char* prefix, int* counter, char* path,
+                         size_t room) {
+    // Enough tries to pass any pile of stale files, few enough to give up
+    // soon on a folder where nothing can be made.
+    for (int tries = 0; tries < 1000; ++tries) {
+        ++*counter;
+        char number[12];
+        FormatCounter(number, *counter);
+        char name[32];
+        if (!JoinText(name, sizeof name, prefix, number, ".tmp") ||
+            !JoinText(path, room, folder, name, "")) {
+            break;
+        }
+        FILE* file = CreateNewFile(path);
+        if (file != 0) return file;
+        FoundFile taken;
+        if (!GetFileInfo(path, &taken)) break;  // not taken: the folder refuses
+    }
+    if (room > 0) path[0] = 0;
+    return 0;
+}
+
+int CloseChecked(FILE* file) {
+    if (file == 0) return 1;
+    int ok = fflush(file) == 0 && ferror(file) == 0;
+    if (fclose(file) != 0) ok = 0;
+    return ok;
 }

@@ -118,6 +118,18 @@ void GetFlushCounts(int* files, int* folders);
 // 1 when the path is a symbolic link, junction or other reparse point.
 int IsLinkOrReparsePoint(const char* path);
 
+// Creates a new working file "<folder><prefix>NNNN.tmp" (at least four
+// digits) for binary writing. *counter is raised before each try; a name that
+// is already taken moves it on to the next number, so a stale or planted file
+// is never opened. Returns the open file with its name in path (room bytes),
+// or null (path emptied) when no file could be made.
+FILE* CreateNumberedFile(const char* folder, const char* prefix, int* counter, char* path,
+                         size_t room);
+
+// Flushes and closes `file`. Returns 1 when everything written reached the
+// file, else 0. A null file gives 1.
+int CloseChecked(FILE* file);
+
 // Removes a file (or an empty folder). Returns 1, or 0 when nothing was
 // removed.
 int DeletePath(const char* path);
@@ -148,10 +160,6 @@ int GetProgramPath(char* dest);
 // Opens the platform's null device for binary writing: everything written
 // there is dropped. Returns null on failure.
 FILE* OpenNullDevice(void);
-
-// Compares two names without regard to the case of ASCII letters, as every
-// stored name and file name of the system is compared: <0, 0 or >0.
-int CompareNoCase(const char* a, const char* b);
 
 // The order in which FindFiles reports items on every platform: names without
 // regard to case, and names that differ only in case by their bytes.

@@ -5,9 +5,8 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "common/FileHelpers.h"
 #include "stub/Trailer.h"
-
-enum { kSfxPathRoom = 260 };
 
 struct SfxExtractUi {
     void* context;
@@ -28,20 +27,19 @@ struct SfxExtractUi {
 
 struct SfxExtractResult {
     int filesWritten;
-    int skipped;                        // entries refused: unsafe or too long names
-    char setupPath[kSfxPathRoom];       // the last "setup.exe" written, or empty
-    char setupFolder[kSfxPathRoom];     // its folder
+    int skipped;                        // entries left out: refused, damaged or not writable
+    char setupPath[kPathRoom];       // the last "setup.exe" written, or empty
+    char setupFolder[kPathRoom];     // its folder
 };
 
 // Expands the archive that `trailer` (from ReadTrailer) locates in `self`
 // into destFolder (one trailing separator is ignored), creating folders as
-// needed. Every entry's stored path is checked before use; an entry whose
-// name could leave the destination or does not fit is skipped. Each entry's
-// data is first copied into a new temporary file "xpnd%4.4d.tmp" in the
-// temporary folder (created new, never through an existing file or link),
-// then decoded into its target, whose last-write time and attributes are
-// restored. An empty destFolder writes nothing. `ui` callbacks may be null.
-// Returns the number of files written
-// (also in result->filesWritten); never reads past trailer->entriesEnd.
+// needed, each entry through ExtractEntry (archive/Extract.h): unsafe names,
+// targets too long and paths through a linked folder are skipped, data is
+// decoded beside its target and swapped in only when it decoded cleanly, and
+// an existing file is replaced when the trailer's overwrite flag is set or
+// askOverwrite says so. An empty destFolder writes nothing. `ui` callbacks
+// may be null. Returns the number of files written (also in
+// result->filesWritten); never reads past trailer->entriesEnd.
 int SfxExtractAll(FILE* self, uint32_t fileSize, const SfxTrailer* trailer,
                   const char* destFolder, const SfxExtractUi* ui, SfxExtractResult* result);

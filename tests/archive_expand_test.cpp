@@ -550,10 +550,14 @@ TEST(ArchiveExpand, LinksInTheTargetPathAreNotFollowed) {
     ExpandOptions options = Options(1);
     options.overwriteAll = 1;
     Recorder ui;
-    EXPECT_EQ(1, Expand(archive, dest, &options, &ui));
+    // A linked folder on the way is refused; a link at the target itself is
+    // replaced by the file, and what it named stays as it was.
+    EXPECT_EQ(2, Expand(archive, dest, &options, &ui));
     EXPECT_TRUE(List(outside).empty());
     EXPECT_EQ("precious", ReadAll(victim));
-    EXPECT_EQ(3u, ui.skipped.size());
+    EXPECT_EQ(2u, ui.skipped.size());
+    EXPECT_EQ("evil", ReadAll(dest + "/file.txt"));
+    EXPECT_FALSE(IsLinkOrReparsePoint((dest + "/file.txt").c_str()));
     EXPECT_EQ("fine", ReadAll(dest + "/plain.txt"));
 }
 #endif

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/FileHelpers.h"
+#include "common/Text.h"
 #include "tests/common_scratch.h"
 
 namespace {

@@ -6,10 +6,60 @@
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <string>
 
 #include "common/FileHelpers.h"
+
+// Makes `link` a symbolic link to `target`, which need not exist. Wine's
+// CreateSymbolicLink makes nothing, so under Wine the host's ln makes it on
+// the host's names of both paths. Returns false where no link can be made
+// (Windows itself): a test then skips.
+inline bool MakeLink(const std::string& target, const std::string& link) {
+#ifdef _WIN32
+    typedef char*(CDECL * UnixName)(const WCHAR*);
+    typedef WCHAR*(CDECL * DosName)(const char*);
+    HMODULE kernel = GetModuleHandleA("kernel32.dll");
+    UnixName unixName = (UnixName)(void*)GetProcAddress(kernel, "wine_get_unix_file_name");
+    DosName dosName = (DosName)(void*)GetProcAddress(kernel, "wine_get_dos_file_name");
+    if (unixName == nullptr || dosName == nullptr) return false;
+    std::string names[2] = {target, link};
+    for (std::string& name : names) {
+        WCHAR wide[kPathRoom];
+        MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide, kPathRoom);
+        char* host = unixName(wide);
+        if (host == nullptr) return false;
+        name = host;
+        HeapFree(GetProcessHeap(), 0, host);
+    }
+    WCHAR* ln = dosName("/bin/ln");
+    if (ln == nullptr) return false;
+    std::wstring command = L"\"" + std::wstring(ln) + L"\" -s \"";
+    HeapFree(GetProcessHeap(), 0, ln);
+    for (const std::string& name : names) {
+        command += std::wstring(name.begin(), name.end()) + (&name == &names[0] ? L"\" \"" : L"\"");
+    }
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    DWORD code = 1;
+    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &code);
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code == 0;
+#else
+    return symlink(target.c_str(), link.c_str()) == 0;
+#endif
+}
 
 class ScratchFolder {
 public:

@@ -20,15 +20,6 @@ using namespace sfxtest;
 
 namespace {
 
-void SetTempFolder(const std::string& folder) {
-#ifdef _WIN32
-    _putenv_s("TMP", folder.c_str());
-    _putenv_s("TEMP", folder.c_str());
-#else
-    setenv("TMPDIR", folder.c_str(), 1);
-#endif
-}
-
 // Answers and records what the extraction shows.
 struct Recorder {
     int range = -1;
@@ -54,17 +45,10 @@ SfxExtractUi RecordingUi(Recorder* r) {
     return ui;
 }
 
-// A scratch layout: sfx file, destination "out", temporary folder "tmp".
+// A scratch layout: sfx file and destination "out".
 class SfxExtract : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dest = scratch / "out";
-        temp = scratch / "tmp";
-        char buffer[kPathRoom];
-        snprintf(buffer, sizeof buffer, "%s", temp.c_str());
-        CreateDirectoryPath(buffer);
-        SetTempFolder(temp);
-    }
+    void SetUp() override { dest = scratch / "out"; }
 
     // Writes the self-extractor and extracts it; returns files written.
     int Run(const std::string& archive, const std::string& trailer, Recorder* r,
@@ -111,7 +95,6 @@ protected:
 
     ScratchFolder scratch;
     std::string dest;
-    std::string temp;
 };
 
 std::string Pattern(size_t n) {
@@ -148,8 +131,7 @@ TEST_F(SfxExtract, BuilderFileRestoresPathsTimesAndAttributes) {
     EXPECT_FALSE(info.attributes & kAttrReadOnly);
 
     std::vector<std::string> expected = {"a.txt", "dir", "dir/c.txt", "dir/sub", "dir/sub/b.bin"};
-    EXPECT_EQ(Listing(dest), expected);
-    EXPECT_TRUE(Listing(temp).empty()) << "temporary files left behind";
+    EXPECT_EQ(Listing(dest), expected) << "working files left behind?";
     EXPECT_EQ((std::vector<std::string>{"a.txt", "b.bin", "c.txt"}), r.shown);
     // One step per 32768 bytes consumed, on a range of the file's tail.
     EXPECT_EQ(r.range, (int)((archive.size() + 14) >> 15));
@@ -176,7 +158,7 @@ TEST_F(SfxExtract, HostileNamesNeverLeaveTheDestination) {
     EXPECT_EQ(ReadFile(Out("good/kept.txt")), "good");
     EXPECT_EQ((std::vector<std::string>{"good", "good/kept.txt"}), Listing(dest));
     // Nothing beside the destination either.
-    EXPECT_EQ((std::vector<std::string>{"out", "out/good", "out/good/kept.txt", "pack.exe", "tmp"}),
+    EXPECT_EQ((std::vector<std::string>{"out", "out/good", "out/good/kept.txt", "pack.exe"}),
               Listing(scratch.path()));
 }
 
@@ -244,7 +226,7 @@ TEST_F(SfxExtract, OverwriteQuestion) {
     ASSERT_TRUE(GetFileInfo(existing.c_str(), &info));
     EXPECT_EQ(info.time, 120000000000000000ull);
     EXPECT_TRUE(info.attributes & kAttrReadOnly);
-    EXPECT_TRUE(Listing(temp).empty());
+    EXPECT_EQ((std::vector<std::string>{"same.txt"}), Listing(dest));
 
     Recorder yes;
     yes.answer = 1;
@@ -275,40 +257,75 @@ TEST_F(SfxExtract, LastSetupProgramIsHandedOn) {
     EXPECT_EQ(result.setupPath[0], 0);
 }
 
-TEST_F(SfxExtract, TemporaryFilesAreAlwaysNew) {
-    // Someone else's file under the first temporary name stays untouched.
-    std::string planted = scratch.Write("tmp/xpnd0001.tmp", "not yours");
+TEST_F(SfxExtract, WorkingFilesAreAlwaysNew) {
+    // Someone else's file under the first working name stays untouched.
+    std::string planted = scratch.Write("out/xpnd0001.tmp", "not yours");
     Recorder r;
     SfxExtractResult result;
     EXPECT_EQ(Run(Archive({{"a.txt", "aaa"}, {"b.txt", "bbb"}}), Trailer("none", 0, 0), &r, &result), 2);
     EXPECT_EQ(ReadFile(planted), "not yours");
     EXPECT_EQ(ReadFile(Out("a.txt")), "aaa");
     EXPECT_EQ(ReadFile(Out("b.txt")), "bbb");
-    EXPECT_EQ((std::vector<std::string>{"xpnd0001.tmp"}), Listing(temp));
+    EXPECT_EQ((std::vector<std::string>{"a.txt", "b.txt", "xpnd0001.tmp"}), Listing(dest));
 }
 
-#ifndef _WIN32
-// Links already in the destination are replaced, never written through,
-// whether they point at a file outside or at nothing yet.
-TEST_F(SfxExtract, LinksInTheDestinationAreNotFollowed) {
-    std::string victim = scratch.Write("victim.txt", "precious");
-    std::string dangling = scratch / "created-outside.txt";
-    scratch.Write("out/placeholder", "");
-    ASSERT_EQ(symlink(victim.c_str(), Out("linked.txt").c_str()), 0);
-    ASSERT_EQ(symlink(dangling.c_str(), Out("dangling.txt").c_str()), 0);
+// Data that does not decode cleanly never takes the place of a file, and is
+// never kept as if it had been extracted.
+TEST_F(SfxExtract, DamagedOrCutShortDataIsNeverKept) {
+    std::string whole = StoredStream(Pattern(20000));
+    Entry damaged{"same.bin", ""};
+    damaged.stream = whole;
+    damaged.stream[4] = 0;   // a block length of 0
+    damaged.stream[5] = 0;
+    Entry cut{"cut.bin", ""};
+    cut.stream = whole.substr(0, 9000);   // the first block ends early
+    std::string old = Pattern(300) + "the user's own file";
+    std::string existing = scratch.Write("out/same.bin", old);
+    ASSERT_TRUE(SetWriteTime(existing.c_str(), 120000000000000000ull));
+
     Recorder r;
     r.answer = 1;
     SfxExtractResult result;
-    EXPECT_EQ(Run(Archive({{"linked.txt", "new"}, {"dangling.txt", "new too"}}), Trailer("none", 0, 0),
-                  &r, &result),
+    EXPECT_EQ(Run(Archive({damaged, cut, {"fine.txt", "fine"}}), Trailer("none", 0, 0), &r, &result),
+              1);
+    EXPECT_EQ(r.asked.size(), 1u);
+    EXPECT_EQ(result.skipped, 2);
+    EXPECT_EQ(ReadFile(existing), old);
+    FoundFile info;
+    ASSERT_TRUE(GetFileInfo(existing.c_str(), &info));
+    EXPECT_EQ(info.time, 120000000000000000ull);
+    EXPECT_EQ((std::vector<std::string>{"fine.txt", "same.bin"}), Listing(dest));
+}
+
+// Links planted in the destination: a linked folder on the way to a target
+// is refused; a link at the target itself, to a file or to nothing yet, is
+// replaced by the new file and never written through.
+TEST_F(SfxExtract, LinksInTheDestinationAreNotFollowed) {
+    std::string victim = scratch.Write("victim.txt", "precious");
+    std::string dangling = scratch / "created-outside.txt";
+    scratch.Write("outside/keep", "");
+    scratch.Write("out/placeholder", "");
+    if (!MakeLink(victim, Out("linked.txt"))) GTEST_SKIP() << "no way to make links here";
+    ASSERT_TRUE(MakeLink(dangling, Out("dangling.txt")));
+    ASSERT_TRUE(MakeLink(scratch / "outside", Out("folder")));
+    Recorder r;
+    r.answer = 1;
+    SfxExtractResult result;
+    EXPECT_EQ(Run(Archive({{"linked.txt", "new"},
+                           {"dangling.txt", "new too"},
+                           {"folder\\x.txt", "evil"},
+                           {"folder\\new\\y.txt", "evil"}}),
+                  Trailer("none", 0, 0), &r, &result),
               2);
+    EXPECT_EQ(result.skipped, 2);
     EXPECT_EQ(ReadFile(victim), "precious");
     EXPECT_EQ(ReadFile(dangling), "<missing>");
+    EXPECT_EQ((std::vector<std::string>{"keep"}), Listing(scratch / "outside"));
     EXPECT_EQ(ReadFile(Out("linked.txt")), "new");
     EXPECT_EQ(ReadFile(Out("dangling.txt")), "new too");
     EXPECT_FALSE(IsLinkOrReparsePoint(Out("linked.txt").c_str()));
+    EXPECT_FALSE(IsLinkOrReparsePoint(Out("dangling.txt").c_str()));
 }
-#endif
 
 TEST_F(SfxExtract, DestinationWithTrailingSeparator) {
     dest += kPathSeparator;

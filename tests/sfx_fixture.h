@@ -17,6 +17,7 @@ struct Entry {
     uint64_t time = 132000000000000000ull;   // 2019, a Windows file time
     int32_t dataLengthOverride = -1;          // >= 0: write this D (and at most D bytes)
     int32_t nameLengthOverride = -1;          // >= 0: write this N instead
+    std::string stream = std::string();       // non-empty: these stream bytes, as they are
 };
 
 inline void Put32(std::string& out, uint32_t v) {
@@ -44,7 +45,7 @@ inline std::string Archive(const std::vector<Entry>& entries) {
     std::string out = "KQSP";
     uint32_t total = 0;
     for (const Entry& e : entries) {
-        std::string stream = StoredStream(e.data);
+        std::string stream = e.stream.empty() ? StoredStream(e.data) : e.stream;
         Put32(out, e.attributes);
         Put32(out, (uint32_t)(e.time >> 32));
         Put32(out, (uint32_t)e.time);

@@ -16,6 +16,7 @@
 #include "archive/OperationSupport.h"
 #include "archive/Operations.h"
 #include "common/FileHelpers.h"
+#include "common/Text.h"
 #include "common/ToolHelpers.h"
 #include "tools/qsp/Commands.h"
 #include "tools/qsp/TerminalUi.h"

@@ -10,6 +10,7 @@
 #include "archive/Operations.h"
 #include "codec/Stream.h"
 #include "common/FileHelpers.h"
+#include "common/Text.h"
 #include "common/ToolHelpers.h"
 #include "tools/qsp/Commands.h"
 #include "tools/qsp/TerminalUi.h"
