@@ -14,7 +14,8 @@
 
 #include "common/FileHelpers.h"
 
-// Makes `link` a symbolic link to `target`, which need not exist. Wine's
+// Makes `link` a symbolic link to `target`, which must exist (a link made
+// dangling is made to a file that is then removed). Wine's
 // CreateSymbolicLink makes nothing, so under Wine the host's ln makes it on
 // the host's names of both paths. Returns false where no link can be made
 // (Windows itself): a test then skips.
@@ -49,13 +50,12 @@ inline bool MakeLink(const std::string& target, const std::string& link) {
                         &process)) {
         return false;
     }
-    DWORD code = 1;
-    if (WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0) {
-        GetExitCodeProcess(process.hProcess, &code);
-    }
+    // Wine reports no exit code for a host program: the link's name tells.
+    WaitForSingleObject(process.hProcess, 10000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    return code == 0;
+    for (int tries = 0; tries < 100 && !PathExists(link.c_str()); ++tries) Sleep(50);
+    return PathExists(link.c_str()) != 0;
 #else
     return symlink(target.c_str(), link.c_str()) == 0;
 #endif

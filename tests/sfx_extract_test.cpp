@@ -306,7 +306,10 @@ TEST_F(SfxExtract, LinksInTheDestinationAreNotFollowed) {
     scratch.Write("outside/keep", "");
     scratch.Write("out/placeholder", "");
     if (!MakeLink(victim, Out("linked.txt"))) GTEST_SKIP() << "no way to make links here";
+    // The dangling link's target exists only while the link is made.
+    scratch.Write("created-outside.txt", "");
     ASSERT_TRUE(MakeLink(dangling, Out("dangling.txt")));
+    ASSERT_TRUE(DeletePath(dangling.c_str()));
     ASSERT_TRUE(MakeLink(scratch / "outside", Out("folder")));
     Recorder r;
     r.answer = 1;
