@@ -6,7 +6,7 @@
 #include "archive/AppendNote.h"
 #include "archive/OperationSupport.h"
 #include "archive/Operations.h"
-#include "archive/SafeName.h"
+#include "archive/format/SafeName.h"
 #include "codec/Stream.h"
 #include "common/FileHelpers.h"
 #include "common/Text.h"

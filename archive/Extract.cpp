@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "archive/SafeName.h"
+#include "archive/format/SafeName.h"
 #include "codec/Stream.h"
 #include "common/Text.h"
 

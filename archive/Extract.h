@@ -8,7 +8,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "archive/Container.h"
+#include "archive/format/Container.h"
 #include "common/FileHelpers.h"
 
 struct ExtractRun {

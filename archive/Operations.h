@@ -5,7 +5,7 @@
 #pragma once
 #include <stdint.h>
 #include "archive/AppendNote.h"  // every operation opens its archive with OpenArchive
-#include "archive/Container.h"
+#include "archive/format/Container.h"
 
 enum {
     kPromptNone = -13,      // no overwrite question pending

@@ -8,8 +8,8 @@
 
 #include "Kiln_res.h"
 #include "archive/AppendNote.h"
-#include "stub/SafeLoad.h"
-#include "stub/Trailer.h"
+#include "common/SafeLoad.h"
+#include "archive/format/SfxLayout.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "archive/Container.h"
+#include "archive/format/Container.h"
 #include "codec/Stream.h"
 
 namespace {

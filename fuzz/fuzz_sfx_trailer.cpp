@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "stub/Trailer.h"
+#include "archive/format/SfxLayout.h"
 
 static void Check(bool condition) {
     if (!condition) abort();

@@ -5,7 +5,7 @@
 #include <lzexpand.h>
 #include <shlobj.h>
 
-#include "stub/SafeLoad.h"
+#include "common/SafeLoad.h"
 
 #include "common/FileHelpers.h"
 #include "installer/SetupApp.h"

@@ -9,7 +9,7 @@
 #include "installer/SetupApp.h"
 #include "installer/SetupIni.h"
 #include "setup_res.h"
-#include "stub/SafeLoad.h"
+#include "common/SafeLoad.h"
 
 namespace {
 

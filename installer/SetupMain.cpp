@@ -8,7 +8,7 @@
 #include "installer/SetupApp.h"
 #include "installer/SetupIni.h"
 #include "setup_res.h"
-#include "stub/SafeLoad.h"
+#include "common/SafeLoad.h"
 
 SetupApp g_app;
 

@@ -7,7 +7,7 @@
 
 #include "common/FileHelpers.h"
 #include "installer/SetupApp.h"
-#include "stub/SafeLoad.h"
+#include "common/SafeLoad.h"
 
 HRESULT CreateShortcut(const char* linkPath, const char* targetPath) {
     IShellLinkA* link = nullptr;

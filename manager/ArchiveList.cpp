@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "archive/Container.h"
+#include "archive/format/Container.h"
 #include "common/FileHelpers.h"
 #include "manager/ManagerText.h"
 #include "resources/Quasp_res.h"

@@ -6,7 +6,7 @@
 #include <stdio.h>
 
 #include "common/FileHelpers.h"
-#include "stub/Trailer.h"
+#include "archive/format/SfxLayout.h"
 
 struct SfxExtractUi {
     void* context;

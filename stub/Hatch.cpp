@@ -10,8 +10,8 @@
 
 #include "Hatch_res.h"
 #include "stub/Extract.h"
-#include "stub/SafeLoad.h"
-#include "stub/Trailer.h"
+#include "common/SafeLoad.h"
+#include "archive/format/SfxLayout.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "archive/SafeName.h"
+#include "archive/format/SafeName.h"
 #include "archive_ops_support.h"
 
 using namespace ops_test;

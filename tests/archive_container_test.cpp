@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/Container.h"
+#include "archive/format/Container.h"
 #include "common/FileHelpers.h"
 #include "tests/common_scratch.h"
 

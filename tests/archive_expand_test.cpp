@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "archive/SafeName.h"
+#include "archive/format/SafeName.h"
 #include "archive_ops_support.h"
 
 using namespace ops_test;

@@ -20,7 +20,7 @@
 #include <unistd.h>
 #endif
 
-#include "archive/Container.h"
+#include "archive/format/Container.h"
 #include "archive/Operations.h"
 #include "codec/Stream.h"
 #include "common/FileHelpers.h"

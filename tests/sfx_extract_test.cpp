@@ -12,7 +12,7 @@
 
 #include "common/FileHelpers.h"
 #include "stub/Extract.h"
-#include "stub/Trailer.h"
+#include "archive/format/SfxLayout.h"
 #include "tests/common_scratch.h"
 #include "tests/sfx_fixture.h"
 

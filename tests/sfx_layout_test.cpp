@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "stub/Trailer.h"
+#include "archive/format/SfxLayout.h"
 #include "tests/common_scratch.h"
 #include "tests/sfx_fixture.h"
 

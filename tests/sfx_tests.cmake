@@ -1,7 +1,7 @@
 # Self-extractor tests: the layout and the stub's extraction (native and
 # under Wine), and on Windows the programs themselves driven through their
 # dialogs, their images' sizes and imports, and a signed self-extractor.
-zs_test(sfx_layout_test SOURCES sfx_layout_test.cpp LIBS sfx_layout common)
+zs_test(sfx_layout_test SOURCES sfx_layout_test.cpp LIBS archive_format common)
 zs_test(sfx_extract_test SOURCES sfx_extract_test.cpp LIBS sfx_extract common)
 
 if(WIN32)

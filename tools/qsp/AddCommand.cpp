@@ -12,7 +12,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "archive/Container.h"
+#include "archive/format/Container.h"
 #include "archive/OperationSupport.h"
 #include "archive/Operations.h"
 #include "common/FileHelpers.h"

@@ -3,7 +3,7 @@
 #include <stdio.h>
 
 #include "archive/AppendNote.h"
-#include "archive/Container.h"
+#include "archive/format/Container.h"
 #include "common/FileHelpers.h"
 #include "tools/qsp/Commands.h"
 

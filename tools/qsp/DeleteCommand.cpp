@@ -5,7 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "archive/Container.h"
+#include "archive/format/Container.h"
 #include "archive/Operations.h"
 #include "common/FileHelpers.h"
 #include "tools/qsp/Commands.h"

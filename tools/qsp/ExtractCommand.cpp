@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "archive/Container.h"
+#include "archive/format/Container.h"
 #include "archive/Operations.h"
 #include "codec/Stream.h"
 #include "common/FileHelpers.h"

@@ -3,7 +3,7 @@
 // total; or, for scripts, a JSON array with one object per entry.
 #include <stdio.h>
 
-#include "archive/Container.h"
+#include "archive/format/Container.h"
 #include "codec/Stream.h"
 #include "common/FileHelpers.h"
 #include "tools/qsp/Commands.h"

@@ -11,7 +11,7 @@
 #include "archive/AppendNote.h"
 #include "common/FileHelpers.h"
 #include "common/ToolHelpers.h"
-#include "stub/Trailer.h"
+#include "archive/format/SfxLayout.h"
 #include "tools/qsp/Commands.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The layout of a self-extracting executable: the stub image, the archive
-// byte for byte, and a trailer that says where the archive begins. Builder,
-// stub and the command-line tool all read and write it through this file.
+// byte for byte, and a trailer that says where the archive begins. A format
+// beside the container: builder, stub and the command-line tool all read and
+// write it through this file.
 //
 //   offset 0              stub image (kStubImageSize bytes as built)
 //   archive offset O      "KQSP", entries, 4-byte uncompressed total

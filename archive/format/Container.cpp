@@ -1,7 +1,7 @@
 // The ".qsp" container: big-endian numbers, the entry walk and the pieces of
 // the append writer. The walk trusts nothing it reads: it ends, as at a short
 // read, where a field would make it read past its buffer or the file.
-#include "archive/Container.h"
+#include "archive/format/Container.h"
 
 #include <string.h>
 

@@ -1,7 +1,7 @@
 // Library loading that never looks in the program's own folder. The programs
 // import only kernel32, user32, gdi32, advapi32 and msvcrt statically;
 // everything else goes through LoadSystemLibrary.
-#include "stub/SafeLoad.h"
+#include "common/SafeLoad.h"
 
 #include <commctrl.h>
 

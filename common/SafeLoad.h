@@ -1,6 +1,6 @@
 // Keeps a program from loading libraries out of its own folder, where a
 // downloaded self-extractor usually sits beside whatever else was downloaded.
-// Windows only; shared by the stub and the builder. The shell, the common
+// Windows only; shared by the stub, the builder and setup. The shell, the common
 // dialogs and the common controls are loaded through here rather than
 // imported: their own imports would otherwise be resolved, before the
 // program runs, with the program's folder first in the search.

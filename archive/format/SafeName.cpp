@@ -1,5 +1,5 @@
 // The stored-name check of the expand operations.
-#include "archive/SafeName.h"
+#include "archive/format/SafeName.h"
 
 enum { kLongestName = 259 };
 

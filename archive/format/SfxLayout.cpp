@@ -1,7 +1,7 @@
 // Reading and writing the self-extractor layout. Portable C on stdio only:
 // the stub, the builder and the command-line tool share it, so it must stay
 // small (no formatted printing) and must never trust what it reads.
-#include "stub/Trailer.h"
+#include "archive/format/SfxLayout.h"
 
 #include <string.h>
 
