@@ -281,7 +281,7 @@ TEST(ArchiveAdd, NoTemporaryFileMeansNoEntry) {
     std::string archive = s / "a.qsp";
     std::string before = MakeArchive(s, archive, {{"x\\y.txt", "yyy"}}, 3);
     // The temporary folder is a file: nothing can be made in it.
-    RemoveTree(s.temp());
+    ScratchFolder::RemoveTree(s.temp());
     s.Write("temp", "in the way");
     Recorder ui;
     EXPECT_EQ(0, Add(s / "src", "*.*", 0, archive, &ui));

@@ -1,5 +1,5 @@
-// Helpers for the add, expand and delete tests: a fresh folder per test with
-// the temporary folder pointed into it, a ui that records what the
+// Helpers for the add, expand and delete tests: the scratch folder with the
+// temporary folder pointed into it, a ui that records what the
 // operations report, and an archive writer for crafted (also hostile)
 // archives.
 #pragma once
@@ -15,7 +15,6 @@
 
 #if defined(_WIN32)
 #include <direct.h>
-#include <process.h>
 #else
 #include <unistd.h>
 #endif
@@ -24,6 +23,7 @@
 #include "archive/Operations.h"
 #include "codec/Stream.h"
 #include "common/FileHelpers.h"
+#include "tests/common_scratch.h"
 
 namespace ops_test {
 
@@ -122,69 +122,28 @@ inline void ListTree(const std::string& folder, const std::string& prefix,
     }
 }
 
-inline void RemoveTree(const std::string& path) {
-    FoundFile info;
-    if (!GetFileInfo(path.c_str(), &info)) return;
-    if ((info.attributes & kAttrDirectory) && !IsLinkOrReparsePoint(path.c_str())) {
-        for (const std::string& name : List(path)) RemoveTree(path + kPathSeparator + name);
-    }
-    SetAttributes(path.c_str(), kAttrArchive);
-    DeletePath(path.c_str());
-}
-
-// A fresh folder per test; TEMP, TMP and TMPDIR point at its "temp" folder
-// while it lives, and the current folder is its "cwd" folder.
-class Scratch {
+// The tests' one scratch folder (tests/common_scratch.h), with TEMP, TMP and
+// TMPDIR pointed at its "temp" folder and the current folder at its "cwd"
+// folder while it lives.
+class Scratch : public ScratchFolder {
 public:
-    Scratch() {
-        static std::string base = BaseFolder();
-        static int counter = 0;
-        char name[64];
-        // Tests run in parallel processes: the process id keeps them apart.
-        snprintf(name, sizeof name, "zs_ops_%d_%d", ProcessId(), ++counter);
-        root_ = base + name;
-        RemoveTree(root_);
-        MakeFolder(root_);
-        temp_ = root_ + kPathSeparator + "temp";
+    Scratch() : temp_(*this / "temp") {
         MakeFolder(temp_);
-        MakeFolder(root_ + kPathSeparator + "cwd");
+        MakeFolder(*this / "cwd");
         SetEnv("TEMP", temp_);
         SetEnv("TMP", temp_);
         SetEnv("TMPDIR", temp_);
         oldCwd_ = CurrentFolder();
-        ChangeFolder(root_ + kPathSeparator + "cwd");
+        ChangeFolder(*this / "cwd");
     }
     ~Scratch() {
         ChangeFolder(oldCwd_);
         FailNthWrite(0);
-        RemoveTree(root_);
     }
-    const std::string& root() const { return root_; }
+    const std::string& root() const { return path(); }
     const std::string& temp() const { return temp_; }
-    // root/name, name with '/' for subfolders.
-    std::string operator/(const std::string& name) const {
-        return root_ + kPathSeparator + Native(name);
-    }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::string path = *this / name;
-        WriteAll(path, bytes);
-        return path;
-    }
 
 private:
-    static int ProcessId() {
-#if defined(_WIN32)
-        return _getpid();
-#else
-        return (int)getpid();
-#endif
-    }
-    static std::string BaseFolder() {
-        char temp[kPathRoom];
-        GetTempFolder(temp);
-        return temp;
-    }
-    std::string root_;
     std::string temp_;
     std::string oldCwd_;
 };
@@ -269,7 +228,7 @@ inline std::string Compress(const Scratch& scratch, const std::string& bytes) {
     fclose(in);
     fclose(out);
     std::string stream = ReadAll(coded);
-    RemoveTree(scratch / "work");
+    ScratchFolder::RemoveTree(scratch / "work");
     return stream;
 }
 
@@ -325,7 +284,7 @@ inline std::vector<Listed> ReadArchive(const Scratch& scratch, const std::string
                        entry.entryOffset, entry.dataOffset + entry.dataLength});
     }
     fclose(file);
-    RemoveTree(decodedPath);
+    ScratchFolder::RemoveTree(decodedPath);
     return out;
 }
 

@@ -11,37 +11,34 @@
 #endif
 
 #include <string>
+#include <vector>
 
 #include "common/FileHelpers.h"
 
-// Makes `link` a symbolic link to `target`, which must exist (a link made
-// dangling is made to a file that is then removed). Wine's
-// CreateSymbolicLink makes nothing, so under Wine the host's ln makes it on
-// the host's names of both paths. Returns false where no link can be made
-// (Windows itself): a test then skips.
-inline bool MakeLink(const std::string& target, const std::string& link) {
 #ifdef _WIN32
+// Runs the host's `program` (an absolute host path) under Wine with `option`
+// and the host's names of `paths`, and waits for it. Returns false where it
+// cannot (Windows itself). Wine reports no exit code for a host program: the
+// caller looks at the result.
+inline bool RunOnHost(const char* program, const char* option, std::vector<std::string> paths) {
     typedef char*(CDECL * UnixName)(const WCHAR*);
     typedef WCHAR*(CDECL * DosName)(const char*);
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
     UnixName unixName = (UnixName)(void*)GetProcAddress(kernel, "wine_get_unix_file_name");
     DosName dosName = (DosName)(void*)GetProcAddress(kernel, "wine_get_dos_file_name");
     if (unixName == nullptr || dosName == nullptr) return false;
-    std::string names[2] = {target, link};
-    for (std::string& name : names) {
+    WCHAR* dosProgram = dosName(program);
+    if (dosProgram == nullptr) return false;
+    std::wstring command = L"\"" + std::wstring(dosProgram) + L"\" ";
+    HeapFree(GetProcessHeap(), 0, dosProgram);
+    command += std::wstring(option, option + strlen(option));
+    for (const std::string& path : paths) {
         WCHAR wide[kPathRoom];
-        MultiByteToWideChar(CP_ACP, 0, name.c_str(), -1, wide, kPathRoom);
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, kPathRoom);
         char* host = unixName(wide);
         if (host == nullptr) return false;
-        name = host;
+        command += L" \"" + std::wstring(host, host + strlen(host)) + L"\"";
         HeapFree(GetProcessHeap(), 0, host);
-    }
-    WCHAR* ln = dosName("/bin/ln");
-    if (ln == nullptr) return false;
-    std::wstring command = L"\"" + std::wstring(ln) + L"\" -s \"";
-    HeapFree(GetProcessHeap(), 0, ln);
-    for (const std::string& name : names) {
-        command += std::wstring(name.begin(), name.end()) + (&name == &names[0] ? L"\" \"" : L"\"");
     }
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -50,10 +47,21 @@ inline bool MakeLink(const std::string& target, const std::string& link) {
                         &process)) {
         return false;
     }
-    // Wine reports no exit code for a host program: the link's name tells.
     WaitForSingleObject(process.hProcess, 10000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return true;
+}
+#endif
+
+// Makes `link` a symbolic link to `target`, which must exist (a link made
+// dangling is made to a file that is then removed). Wine's
+// CreateSymbolicLink makes nothing, so under Wine the host's ln makes it.
+// Returns false where no link can be made (Windows itself): a test then
+// skips.
+inline bool MakeLink(const std::string& target, const std::string& link) {
+#ifdef _WIN32
+    if (!RunOnHost("/bin/ln", "-s", {target, link})) return false;
     for (int tries = 0; tries < 100 && !PathExists(link.c_str()); ++tries) Sleep(50);
     return PathExists(link.c_str()) != 0;
 #else
@@ -65,12 +73,13 @@ class ScratchFolder {
 public:
     ScratchFolder() {
         static int counter = 0;
-        char temp[kPathRoom];
-        GetTempFolder(temp);
+        // The system's temporary folder as the process found it: a scratch
+        // folder may point TEMP into itself while it lives.
+        static const std::string base = BaseFolder();
         char name[kPathRoom];
         // The process id keeps test processes that run side by side apart.
-        snprintf(name, sizeof name, "%szs_test_%u_%u_%d", temp, ProcessId(), (unsigned)Clock(),
-                 ++counter);
+        snprintf(name, sizeof name, "%szs_test_%u_%u_%d", base.c_str(), ProcessId(),
+                 (unsigned)Clock(), ++counter);
         path_ = name;
         RemoveTree(path_);
         char buffer[kPathRoom];
@@ -82,11 +91,11 @@ public:
     const std::string& path() const { return path_; }
 
     // folder/name with the platform's separator; name may use '/' for
-    // subfolders.
+    // subfolders (a backslash stays: on POSIX it is a name's character).
     std::string operator/(const std::string& name) const {
         std::string joined = path_ + kPathSeparator + name;
         for (char& c : joined) {
-            if (c == '/' || c == '\\') c = kPathSeparator;
+            if (c == '/') c = kPathSeparator;
         }
         return joined;
     }
@@ -124,10 +133,22 @@ public:
             FindFiles(path.c_str(), "*", VisitRemove, (void*)&path);
         }
         SetAttributes(path.c_str(), kAttrArchive | (info.attributes & kAttrDirectory));
+#ifdef _WIN32
+        // Wine removes no link to a folder: the host's rm does.
+        if (!DeletePath(path.c_str()) && IsLinkOrReparsePoint(path.c_str())) {
+            RunOnHost("/bin/rm", "-f", {path});
+        }
+#else
         DeletePath(path.c_str());
+#endif
     }
 
 private:
+    static std::string BaseFolder() {
+        char temp[kPathRoom];
+        GetTempFolder(temp);
+        return temp;
+    }
     static unsigned ProcessId() { return (unsigned)getpid(); }
     static unsigned Clock() {
         static unsigned seed = (unsigned)(size_t)&seed ^ (unsigned)time(nullptr);
