@@ -3,7 +3,8 @@
 
 #include <string.h>
 
-int JoinText(char* dest, size_t room, const char* first, const char* second, const char* third) {
+// dest = first + second + third when it fits; 0 with dest untouched when not.
+static int Join(char* dest, size_t room, const char* first, const char* second, const char* third) {
     size_t a = strlen(first);
     size_t b = strlen(second);
     size_t c = strlen(third);
@@ -16,9 +17,13 @@ int JoinText(char* dest, size_t room, const char* first, const char* second, con
     return 1;
 }
 
-int AppendText(char* dest, size_t room, const char* text) {
-    return JoinText(dest, room, dest, text, "");
+int JoinText(char* dest, size_t room, const char* first, const char* second, const char* third) {
+    if (Join(dest, room, first, second, third)) return 1;
+    if (room > 0) dest[0] = 0;
+    return 0;
 }
+
+int AppendText(char* dest, size_t room, const char* text) { return Join(dest, room, dest, text, ""); }
 
 int CopyText(char* dest, size_t room, const char* text) { return JoinText(dest, room, text, "", ""); }
 

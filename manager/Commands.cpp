@@ -354,11 +354,8 @@ static int MakeViewFolder(char* folder) {
     for (DWORD n = 0; n < 100; ++n) {
         char name[32];
         wsprintfA(name, "\\Quasp%08lX.tmp", (unsigned long)(start + n));
-        int length = 0;
-        folder[0] = 0;
-        AppendText(folder, 260, &length, temp);
-        AppendText(folder, 260, &length, name);
-        if (length < 259 && CreateDirectoryA(folder, 0)) return 1;
+        if (!JoinText(folder, 260, temp, name, "")) return 0;
+        if (CreateDirectoryA(folder, 0)) return 1;
         if (GetLastError() != ERROR_ALREADY_EXISTS) return 0;
     }
     return 0;
@@ -373,11 +370,7 @@ static int ExpandForView(const char* name, const char* folder, char* file) {
     CopyText(g_app.expand.pattern, sizeof g_app.expand.pattern, LastPathPart(name));
     CopyText(g_app.expand.singleEntry, sizeof g_app.expand.singleEntry, name);
     CopyText(g_app.expand.destFolder, sizeof g_app.expand.destFolder, folder);
-    int length = 0;
-    file[0] = 0;
-    AppendText(file, 260, &length, folder);
-    AppendText(file, 260, &length, "\\");
-    AppendText(file, 260, &length, LastPathPart(name));
+    (void)JoinText(file, 260, folder, "\\", LastPathPart(name));
     SetCursor(LoadCursorA(0, (LPCSTR)IDC_WAIT));
     SetStatusText(0, "Searching...");
     g_app.expand.overwriteAll = 1;

@@ -45,13 +45,10 @@ static void OpenFromCommandLine(const char* tail) {
 static void PackFolder(char* tail) {
     if (IsDriveRoot(tail)) {
         tail[2] = 0;
-        int length = 0;
-        g_app.archivePath[0] = 0;
-        AppendText(g_app.archivePath, sizeof g_app.archivePath, &length, tail);
-        AppendText(g_app.archivePath, sizeof g_app.archivePath, &length, "\\Drive_");
         char letter[2] = {tail[0], 0};
-        AppendText(g_app.archivePath, sizeof g_app.archivePath, &length, letter);
-        AppendText(g_app.archivePath, sizeof g_app.archivePath, &length, ".qsp");
+        // "C:\Drive_C.qsp" always fits.
+        (void)JoinText(g_app.archivePath, sizeof g_app.archivePath, tail, "\\Drive_", letter);
+        (void)AppendText(g_app.archivePath, sizeof g_app.archivePath, ".qsp");
         CopyText(g_app.add.sourceFolder, sizeof g_app.add.sourceFolder, tail);
         // A whole drive is a lot to pack: Cancel in the dialog means no.
         if (DialogBoxParamA(g_app.instance, "ADDFILES", g_app.mainWindow, AddFilesDialogProc, 0) !=
@@ -62,10 +59,7 @@ static void PackFolder(char* tail) {
         RemoveTrailingBackslash(g_app.add.sourceFolder);
     } else {
         RemoveTrailingBackslash(tail);
-        int length = 0;
-        g_app.archivePath[0] = 0;
-        AppendText(g_app.archivePath, sizeof g_app.archivePath, &length, tail);
-        AppendText(g_app.archivePath, sizeof g_app.archivePath, &length, ".qsp");
+        (void)JoinText(g_app.archivePath, sizeof g_app.archivePath, tail, ".qsp", "");
         CopyText(g_app.add.sourceFolder, sizeof g_app.add.sourceFolder, tail);
     }
     ClearList();

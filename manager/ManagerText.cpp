@@ -30,23 +30,6 @@ void AppendNumber(char* out, int room, int* length, long value, int minDigits) {
     AppendText(out, room, length, text);
 }
 
-void CopyText(char* out, int room, const char* text) {
-    int length = 0;
-    if (room > 0) out[0] = 0;
-    AppendText(out, room, &length, text);
-}
-
-static int LowerAscii(int c) {
-    return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
-}
-
-static int CompareTextNoCase(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        int ca = LowerAscii((unsigned char)*a);
-        int cb = LowerAscii((unsigned char)*b);
-        if (ca != cb || ca == 0) return ca - cb;
-    }
-}
 
 struct ExtensionIcon {
     const char* extension;
@@ -71,7 +54,7 @@ int IconForName(const char* name) {
     const char* dot = strrchr(name, '.');
     if (dot == 0) return kIconFile;
     for (const ExtensionIcon& known : kExtensionIcons) {
-        if (CompareTextNoCase(dot + 1, known.extension) == 0) return known.icon;
+        if (CompareNoCase(dot + 1, known.extension) == 0) return known.icon;
     }
     return kIconFile;
 }
@@ -168,7 +151,7 @@ static long long ModifiedKey(const char* text) {
 
 int CompareColumnTexts(int column, int direction, const char* a, const char* b) {
     if (column == 0 || column == 3) {
-        int order = CompareTextNoCase(a, b);
+        int order = CompareNoCase(a, b);
         return order < 0 ? -direction : (order > 0 ? direction : 0);
     }
     if (column == 1) {
@@ -255,7 +238,7 @@ int ExpandDestination(const char* path, char* out, int room) {
     DropTrailingDotsAndSpaces(dest);
     size_t n = strlen(dest);
     int named = n > 0 && dest[n - 1] != '\\' && dest[n - 1] != ':';
-    if (!named || CompareTextNoCase(dest, archive) == 0) {
+    if (!named || CompareNoCase(dest, archive) == 0) {
         CopyText(dest, sizeof dest, archive);
         int length = (int)strlen(dest);
         AppendText(dest, sizeof dest, &length, "_files");

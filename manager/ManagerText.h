@@ -3,9 +3,12 @@
 // comparison, the properties figures and the command-line path cuts. Kept
 // free of platform calls so that they are tested natively.
 // Every function writes at most `room` bytes including the terminating zero
-// and truncates longer results.
+// and cuts longer display texts; paths and names are built with the common
+// text helpers (common/Text.h), which refuse rather than cut.
 #pragma once
 #include <stdint.h>
+
+#include "common/Text.h"  // CopyText, CompareNoCase
 
 // Icon indices of the list's image lists, in the order the icons are loaded:
 // 0 "App", 1 "Exe", 2 "File", 3 "App", 4 "bmp", 5 "txt", 6 "zip", 7 "cogs",
@@ -89,11 +92,11 @@ int IsExpandSwitch(const char* tail);
 // empty text when there is no space.
 const char* ExpandSwitchArgument(const char* tail);
 
-// Bounded text building: appends to out[0..room) at *length and keeps the
-// text terminated. The number form writes at least minDigits digits.
+// Display texts (columns, figures, messages): appends to out[0..room) at
+// *length and keeps the text terminated, cut to the room: a message is better
+// shown cut than not at all. The number form writes at least minDigits digits.
 void AppendText(char* out, int room, int* length, const char* text);
 void AppendNumber(char* out, int room, int* length, long value, int minDigits);
-void CopyText(char* out, int room, const char* text);
 
 // What one operation left out, and what it stored with a warning, kept as
 // the lines of the message that tells the user: one line "name  (reason)"

@@ -1,9 +1,10 @@
 # The archive manager: its window-free text rules natively and under Wine,
 # and (Windows only) the GUI tests that drive Quasp.exe.
 zs_test(manager_text_test SOURCES manager_text_test.cpp
-        ${PROJECT_SOURCE_DIR}/manager/ManagerText.cpp)
+        ${PROJECT_SOURCE_DIR}/manager/ManagerText.cpp LIBS common)
 zs_test(manager_caption_test SOURCES manager_caption_test.cpp
-        ${PROJECT_SOURCE_DIR}/manager/CaptionFolder.cpp ${PROJECT_SOURCE_DIR}/manager/ManagerText.cpp)
+        ${PROJECT_SOURCE_DIR}/manager/CaptionFolder.cpp ${PROJECT_SOURCE_DIR}/manager/ManagerText.cpp
+        LIBS common)
 
 if(WIN32 AND TARGET Quasp)
   zs_gui_test(quasp_list_test SOURCES gui/quasp_list_test.cpp DEPENDS Quasp)

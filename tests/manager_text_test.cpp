@@ -204,8 +204,9 @@ TEST(ManagerText, NumbersAndBounds) {
     length = 0;
     AppendNumber(text, sizeof text, &length, 7, 4);
     EXPECT_STREQ("0007", text);
-    CopyText(text, 4, "abcdef");
-    EXPECT_STREQ("abc", text);
+    // A name or path is never cut: it does not fit, and nothing is there.
+    EXPECT_EQ(0, CopyText(text, 4, "abcdef"));
+    EXPECT_STREQ("", text);
 }
 
 TEST(ManagerText, SkipListNamesEachItemAndItsReason) {
