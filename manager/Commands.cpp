@@ -370,7 +370,7 @@ static int ExpandForView(const char* name, const char* folder, char* file) {
     CopyText(g_app.expand.pattern, sizeof g_app.expand.pattern, LastPathPart(name));
     CopyText(g_app.expand.singleEntry, sizeof g_app.expand.singleEntry, name);
     CopyText(g_app.expand.destFolder, sizeof g_app.expand.destFolder, folder);
-    (void)JoinText(file, 260, folder, "\\", LastPathPart(name));
+    int fits = JoinText(file, 260, folder, "\\", LastPathPart(name));
     SetCursor(LoadCursorA(0, (LPCSTR)IDC_WAIT));
     SetStatusText(0, "Searching...");
     g_app.expand.overwriteAll = 1;
@@ -381,7 +381,7 @@ static int ExpandForView(const char* name, const char* folder, char* file) {
     g_app.expand.usePattern = 0;
     g_app.expand.singleEntry[0] = 0;
     SetCursor(LoadCursorA(0, (LPCSTR)IDC_ARROW));
-    if (expanded > 0 && length < 259 && PathExists(file)) return 1;
+    if (expanded > 0 && fits && PathExists(file)) return 1;
     // Told already when the expand left it out or failed; else say so here.
     if (FinishOperation(0)) {
         char text[kMessageRoom];
