@@ -18,6 +18,6 @@ enum {
 //   one character, until isFolder says it names a folder (so a caption that
 //   holds a full path followed by more text gives the path);
 // - C is "Program Manager", without regard to case: the desktop.
-// `folder` receives at most `room` bytes. A text that still holds a wildcard
+// A folder that does not fit `room` bytes is no folder. A text that still holds a wildcard
 // ('*' or '?') or ends in a space is not given to isFolder.
 int CaptionFolder(const char* caption, char* folder, int room, int (*isFolder)(const char* path));

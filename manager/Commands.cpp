@@ -78,11 +78,7 @@ static void TellNotReplaced(const char* reason) {
 
 int ReplaceArchiveWithFolder(const char* folder, int recurse) {
     char working[260];
-    int length = 0;
-    working[0] = 0;
-    AppendText(working, sizeof working, &length, g_app.archivePath);
-    AppendText(working, sizeof working, &length, ".~!~");
-    if (strlen(g_app.archivePath) + 4 >= sizeof working) {
+    if (!JoinText(working, sizeof working, g_app.archivePath, ".~!~", "")) {
         TellNotReplaced("the path is too long");
         return 0;
     }

@@ -63,8 +63,10 @@ TEST(CaptionFolder, NeverAsksAboutAWildcardOrATrailingSpaceAndStaysInItsRoom) {
         EXPECT_EQ(std::string::npos, path.find_first_of("*?")) << path;
         EXPECT_NE(' ', path.back()) << path;
     }
-    EXPECT_EQ(kCaptionFolder, CaptionFolder("C:\\data\\proj", folder, sizeof folder, IsFolder));
-    EXPECT_EQ(7u, strlen(folder));
+    // Cut to its room the folder would be another one ("C:\\data"): it is
+    // no folder at all.
+    EXPECT_EQ(kCaptionNoFolder, CaptionFolder("C:\\data\\proj", folder, sizeof folder, IsFolder));
+    EXPECT_STREQ("", folder);
 }
 
 }  // namespace
