@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Fails when a source file includes a layer it must not.
 
-The layers, from the bottom: codec (the block codec and the stream) and
-common (the platform seam and the text helpers) include nothing else of
-ours; the archive format (archive/format: container, stored names,
-self-extractor layout) includes codec and common; the extraction routine
+The layers, from the bottom: common (the platform seam and the text
+helpers) includes nothing else of ours, codec (the block codec and the
+stream) nothing but the file helpers' read and write hooks; the archive
+format (archive/format: container, stored names, self-extractor layout)
+includes codec and common; the extraction routine
 (archive/Extract) includes the format too; the archive operations
 (archive/) include all of these. A program (manager, stub, builder,
 installer, tools/qsp, tools/ztkreg) includes the layers below it and its own
@@ -25,7 +26,9 @@ EXTRACT = FORMAT + ["archive/Extract."]
 OPERATIONS = EXTRACT + ["archive/"]
 PROGRAM = ["resources/"]  # the programs' resource identifiers
 RULES = [  # folder or file prefix, the include prefixes it may use besides its own
-    ("codec/", []),
+    # The stream reads and writes through the file helpers' hooks (made
+    # faults, stop requests): that header alone.
+    ("codec/", ["common/FileHelpers.h"]),
     ("common/", []),
     ("resources/", []),
     ("archive/format/", FORMAT),
@@ -38,9 +41,7 @@ RULES = [  # folder or file prefix, the include prefixes it may use besides its 
     ("tools/qsp/", OPERATIONS + PROGRAM),
     ("tools/ztkreg/", CORE + PROGRAM),
 ]
-# The one include across a layer that stays: the stream encoder reads and
-# writes through the platform helpers' hooks (made faults, stop requests).
-EXCEPTIONS = {("codec/StreamEncode.cpp", "common/FileHelpers.h")}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -55,7 +56,7 @@ def rule_of(path):
 def may_include(path, target):
     own, allowed = rule_of(path)
     layer, _ = rule_of(target)
-    if layer == own or (path, target) in EXCEPTIONS:
+    if layer == own:
         return True  # its own folder (or its own header)
     for prefix in allowed:
         # A header named whole, or a folder whose own rule is that folder's
