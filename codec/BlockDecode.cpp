@@ -45,12 +45,9 @@ inline void Copy16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
 inline void WideCopy(uint8_t* d, uint32_t offset)
 {
     const uint8_t* s = d - offset;
-    if (offset >= 16) {
-        // The first 16 bytes all come from before d; the two that can
-        // follow come from before d + 2, which the first move has written.
-        Copy16(d, s);
-        memcpy(d + 16, s + 16, 2);
-    } else if (offset >= 8) {
+    if (offset >= 8) {
+        // Each 8-byte move takes bytes from at least 8 back: written
+        // before it starts.
         Copy8(d, s);
         Copy8(d + 8, s + 8);
         Copy8(d + 16, s + 16);

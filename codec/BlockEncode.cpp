@@ -67,6 +67,12 @@ inline uint32_t FirstThree(Word x)
 // (the first three bytes equal) differs from s's by x.
 inline uint32_t MatchLength(const uint8_t* c, const uint8_t* s, Word x)
 {
+    if (sizeof(Word) == 8) {
+        Word y = LoadWord(c + 8) ^ LoadWord(s + 8);
+        uint32_t tail = 16 + (c[16] == s[16]) * (1 + (c[17] == s[17]));
+        uint32_t second = y != 0 ? 8 + FirstDifference(y) : tail;
+        return x != 0 ? FirstDifference(x) : second;
+    }
     uint32_t k = 0;
     while (x == 0) {
         k += sizeof(Word);
