@@ -4,8 +4,8 @@
 //
 // For speed, a group whose 16 items cannot reach the end of the block or of
 // the room is decoded without those checks, one step per code item: the
-// literals before it are copied as one 16-byte word, and copies move 8 or 16
-// bytes at a time. Wide copies may write a little past the item (the next
+// literals before it are copied as one 16-byte word, and copies move 8 bytes
+// at a time. Wide copies may write a little past the item (the next
 // items overwrite it), so bytes of dst past the result may be written, but
 // never bytes past the room.
 #include "codec/Block.h"
