@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 #include <string.h>
 #include <stdio.h>
 
@@ -247,10 +248,50 @@ POINT ListItemPoint(HWND list, int item) {
     return at;
 }
 
-std::string BrowserSelection(HWND browser) {
-    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
-    HTREEITEM item = tree ? (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : nullptr;
-    if (item == nullptr) return "";
+namespace {
+
+// The names the browser's tree shows on the way from the desktop down to
+// `folder`, each as its parent folder names it, the way the tree labels its
+// items. Empty when the shell does not know the folder.
+std::vector<std::string> ShellNames(const std::string& folder) {
+    std::vector<std::string> names;
+    IShellFolder* parent = nullptr;
+    if (FAILED(SHGetDesktopFolder(&parent))) return names;
+    wchar_t wide[MAX_PATH];
+    LPITEMIDLIST list = nullptr;
+    if (!MultiByteToWideChar(CP_ACP, 0, folder.c_str(), -1, wide, MAX_PATH) ||
+        FAILED(parent->ParseDisplayName(nullptr, nullptr, wide, nullptr, &list, nullptr))) {
+        parent->Release();
+        return names;
+    }
+    for (LPCITEMIDLIST id = list; parent && id->mkid.cb; ) {
+        // One id on its own: the id, then an empty one to end the list.
+        std::vector<BYTE> one(id->mkid.cb + sizeof(USHORT), 0);
+        memcpy(one.data(), id, id->mkid.cb);
+        LPCITEMIDLIST child = reinterpret_cast<LPCITEMIDLIST>(one.data());
+        STRRET name;
+        char text[MAX_PATH] = "";
+        if (FAILED(parent->GetDisplayNameOf(child, SHGDN_NORMAL, &name)) ||
+            FAILED(StrRetToBufA(&name, child, text, sizeof text))) {
+            names.clear();
+            break;
+        }
+        names.push_back(text);
+        id = reinterpret_cast<LPCITEMIDLIST>(reinterpret_cast<const BYTE*>(id) + id->mkid.cb);
+        IShellFolder* next = nullptr;
+        if (id->mkid.cb && FAILED(parent->BindToObject(child, nullptr, IID_IShellFolder,
+                                                       reinterpret_cast<void**>(&next)))) {
+            names.clear();
+        }
+        parent->Release();
+        parent = next;
+    }
+    if (parent) parent->Release();
+    CoTaskMemFree(list);
+    return names;
+}
+
+std::string TreeItemText(HWND tree, HTREEITEM item) {
     Remote remote(tree, sizeof(TVITEMA) + MAX_PATH);
     if (!remote.ok()) return "";
     TVITEMA request = {};
@@ -266,27 +307,44 @@ std::string BrowserSelection(HWND browser) {
     return text;
 }
 
-bool SelectInBrowser(HWND browser, const std::string& folder) {
-    Remote remote(browser, folder.size() + 1);
-    if (!remote.ok() || !remote.put(0, folder.c_str(), folder.size() + 1)) return false;
-    std::string leaf = folder.substr(folder.rfind('\\') + 1);
-    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
-    for (int waited = 0; waited < kWaitMs; waited += 500) {
-        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(remote.at(0)));
-        if (WaitUntil([&] { return BrowserSelection(browser) == leaf; }, 500)) return true;
-        // The tree lists a folder's children once, when it first opens it: a
-        // folder made after that is not there. Fold the selection's parent
-        // back, so that the next request lists it afresh.
-        HTREEITEM item = (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0);
-        HTREEITEM parent = item ? (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_PARENT,
-                                                          reinterpret_cast<LPARAM>(item))
-                                : nullptr;
-        if (parent) {
-            SendMessageA(tree, TVM_EXPAND, TVE_COLLAPSE | TVE_COLLAPSERESET,
-                         reinterpret_cast<LPARAM>(parent));
-        }
+// The child of `item` labelled `name`, after opening `item` as a click on its
+// plus sign does (the browser lists a folder's children when it first opens).
+HTREEITEM OpenChild(HWND tree, HTREEITEM item, const std::string& name) {
+    SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+    HTREEITEM child = (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                              reinterpret_cast<LPARAM>(item));
+    while (child && lstrcmpiA(TreeItemText(tree, child).c_str(), name.c_str()) != 0) {
+        child = (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT,
+                                        reinterpret_cast<LPARAM>(child));
     }
-    return false;
+    return child;
+}
+
+}  // namespace
+
+std::string BrowserSelection(HWND browser) {
+    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
+    HTREEITEM item = tree ? (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0) : nullptr;
+    return item ? TreeItemText(tree, item) : "";
+}
+
+// Clicks through the tree as a user does: open each folder on the way down
+// and select the last. BFFM_SETSELECTION is no help here: Wine's browser finds
+// the folder by comparing the shell's item ids byte for byte, and those carry
+// each folder's times, the last access among them, which the tree's own
+// listing of a folder can change. A folder on the way read after the tree
+// listed it then matches nothing, and the tree never lists it again.
+bool SelectInBrowser(HWND browser, const std::string& folder) {
+    HWND tree = FindWindowExA(browser, nullptr, "SysTreeView32", nullptr);
+    std::vector<std::string> names = ShellNames(folder);
+    HTREEITEM item = tree ? (HTREEITEM)SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0) : nullptr;
+    if (names.empty() || !item) return false;
+    for (const std::string& name : names) {
+        item = OpenChild(tree, item, name);
+        if (!item) return false;
+    }
+    SendMessageA(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    return WaitUntil([&] { return BrowserSelection(browser) == names.back(); }, 2000);
 }
 
 bool DropFiles(HWND window, const std::vector<std::string>& paths) {

@@ -69,8 +69,9 @@ void ListSelect(HWND list, int item, bool selected);
 POINT ListItemPoint(HWND list, int item);
 
 // The shell's folder browser in another process: the text of the tree's
-// selected item, and selecting a folder (BFFM_SETSELECTIONA, repeated until
-// the tree shows it, since the browser fills its tree while it starts).
+// selected item, and selecting a folder by opening the tree's items from the
+// desktop down, as a user clicks through it. False when the tree does not
+// show the folder.
 std::string BrowserSelection(HWND browser);
 bool SelectInBrowser(HWND browser, const std::string& folder);
 
