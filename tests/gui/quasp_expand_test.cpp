@@ -380,7 +380,12 @@ TEST_F(QuaspOpen, EnterOnTheListOpensTheSelectedEntry) {
                 PostMessageA(app.list, WM_KEYUP, key, 1 | (3u << 30));
             }
         } else {
+            // As a user would after the viewer closed: click into the list,
+            // which brings Quasp back to the front with the list focused.
             SetForegroundWindow(app.window);
+            RECT list;
+            GetWindowRect(app.list, &list);
+            gui::MouseClick(POINT{list.left + 40, list.top + 30});
             GUITHREADINFO thread;
             ZeroMemory(&thread, sizeof thread);
             thread.cbSize = sizeof thread;
