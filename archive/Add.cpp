@@ -118,10 +118,11 @@ static int AppendEntry(AddRun* run, const FoundFile* item, const char* stored,
 
 // Compresses source into the open temporary file. Returns null with *report
 // filled, or why the file cannot be stored.
-static const char* Compress(const char* source, FILE* temp, StreamReport* report) {
+static const char* Compress(const char* source, FILE* temp, int threads,
+                           StreamReport* report) {
     FILE* in = OpenShared(source, "rb");
     if (in == 0) return "file cannot be opened";
-    int result = EncodeStream(in, temp, report);
+    int result = EncodeStreamThreaded(in, temp, report, threads);
     fclose(in);
     if (result == -2) return "read error; the file was not added";
     if (result != 0 || fflush(temp) != 0 || ferror(temp) != 0) {
@@ -168,7 +169,7 @@ static void AddOneFile(AddRun* run, const char* folder, const FoundFile* item) {
     ShowStatus(ui, "Adding: ", item->name);
 
     StreamReport report = {0, 0, 0};
-    const char* problem = Compress(source, temp, &report);
+    const char* problem = Compress(source, temp, run->threads, &report);
     Step(ui);
     FoundFile tempInfo;
     if (problem == 0 && !GetFileInfo(tempPath, &tempInfo)) problem = "temporary file vanished";
@@ -385,6 +386,7 @@ int AddToArchive(const AddOptions* options, const char* archivePath, int mode, i
     run.recurse = options->includeSubfolders;
     run.exactName = options->exactName;
     run.replacing = options->replacing;
+    run.threads = options->threads;
     run.ui = ui;
     const char* folder = options->sourceFolder;
     const char* firstSeparator = strchr(folder, kPathSeparator);

@@ -76,6 +76,8 @@ int ExpandArchive(const char* archivePath, const char* destFolder, ExpandOptions
     }
     run.extract.askReplace = MayOverwrite;
     run.extract.context = &run;
+    run.extract.decode = DecodeStreamThreaded;
+    run.extract.threads = options->threads;
 
     if (ui != 0 && ui->begin != 0) ui->begin(ui->context, range);
     int64_t size = FileLength(archive);

@@ -12,9 +12,15 @@
 
 static const char kSeparatorText[2] = {kPathSeparator, 0};
 
+static int DecodeOnOneThread(FILE* in, uint32_t limit, FILE* out, StreamReport* report, int) {
+    return DecodeStream(in, limit, out, report);
+}
+
 int ExtractBegin(ExtractRun* run, FILE* archive, const char* destFolder, int keepPaths) {
     memset(run, 0, sizeof *run);
     run->archive = archive;
+    run->decode = DecodeOnOneThread;
+    run->threads = 1;
     run->keepPaths = keepPaths;
     if (destFolder == 0 || destFolder[0] == 0) return 0;
     if (!CopyText(run->dest, sizeof run->dest, destFolder)) return 0;
@@ -100,7 +106,7 @@ static int DecodeIntoPlace(ExtractRun* run, const ArchiveEntry* entry, const cha
     FILE* work = CreateNumberedFile(workFolder, "xpnd", &workCounter, workPath, sizeof workPath);
     if (work == 0) return -1;
     int result = SeekFile(run->archive, entry->dataOffset)
-                     ? DecodeStream(run->archive, entry->dataLength, work, 0)
+                     ? run->decode(run->archive, entry->dataLength, work, 0, run->threads)
                      : 1;
     if (!CloseChecked(work) && result == 0) result = -1;
     if (result == 0) {

@@ -9,6 +9,7 @@
 #include <stdio.h>
 
 #include "archive/format/Container.h"
+#include "codec/Stream.h"
 #include "common/FileHelpers.h"
 
 struct ExtractRun {
@@ -21,6 +22,11 @@ struct ExtractRun {
     void* context;
     // Why the last ExtractEntry that returned -1 left its entry out.
     const char* reason;
+    // How the data is decoded, and on how many threads: ExtractBegin sets the
+    // plain one-thread decoder, so that the stub links no threads; the
+    // expand gives the threaded one (DecodeStreamThreaded) and a count.
+    int (*decode)(FILE* in, uint32_t limit, FILE* out, StreamReport* report, int threads);
+    int threads;
     // Folders in which a file was replaced: each is flushed once, by ExtractEnd.
     char (*replacedIn)[kPathRoom];
     int replacedCount;

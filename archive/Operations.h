@@ -53,6 +53,9 @@ struct AddOptions {
     // none). It is left out like the archive itself, so that a pack built
     // beside the archive it replaces never takes the old one in.
     char replacing[kNameRoom];
+    // Worker threads that compress each file (0: one per core; 1: the
+    // calling thread alone). The archive is the same for every count.
+    int threads;
 };
 
 struct ExpandOptions {
@@ -62,6 +65,9 @@ struct ExpandOptions {
     char pattern[kNameRoom];
     char singleEntry[kNameRoom];
     int overwriteAll;
+    // Worker threads that decode each entry (0: one per core; 1: the
+    // calling thread alone). The files are the same for every count.
+    int threads;
 };
 
 // The number of items an add of `folder` may meet, for the progress range:
@@ -79,6 +85,7 @@ struct AddRun {
     int recurse;
     int exactName;               // the pattern names one file exactly
     const char* replacing;       // AddOptions.replacing, never added either
+    int threads;                 // AddOptions.threads
     char tempFolder[kNameRoom];
     uint64_t offset;             // where the next entry begins
     uint32_t total;              // running uncompressed total

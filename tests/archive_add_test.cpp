@@ -38,6 +38,16 @@ std::string StoredPrefix(const std::string& folder) {
     return rest.empty() ? rest : rest + "\\";
 }
 
+// Bytes that hardly compress, so that a file spans several blocks.
+std::string Noise(size_t size, uint32_t seed) {
+    std::string bytes(size, 0);
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = (char)(seed >> 24);
+    }
+    return bytes;
+}
+
 AddOptions Options(const std::string& folder, const char* pattern, int recurse) {
     AddOptions options;
     memset(&options, 0, sizeof options);
@@ -290,36 +300,69 @@ TEST(ArchiveAdd, NoTemporaryFileMeansNoEntry) {
     EXPECT_EQ(1, ui.steps);
 }
 
-#if !defined(_WIN32)
-TEST(ArchiveAdd, FileWhoseCompressionFailsWritesNoEntry) {
+// Files are compressed on worker threads; the archive, the reports and
+// their order are the same for every thread count.
+TEST(ArchiveAdd, EveryThreadCountWritesTheSameArchive) {
     Scratch s;
-    // Incompressible, so its stream outgrows the file-size limit set below
-    // while the small file's stream and the archive stay under it.
-    std::string noise(300000, 0);
-    uint32_t x = 12345;
-    for (char& c : noise) {
-        x = x * 1103515245u + 12345u;
-        c = (char)(x >> 24);
+    std::string text;
+    for (int i = 0; text.size() < 400000; ++i) text += std::to_string(i * 7919) + " lines\n";
+    s.Write("src/text.txt", text);
+    s.Write("src/noise.bin", Noise(16384 * 9 + 5, 7));
+    s.Write("src/sub/one_block.bin", Noise(16384, 3));
+    s.Write("src/sub/small.txt", "small");
+    std::string first;
+    std::vector<std::string> firstStatuses;
+    for (int threads : {1, 2, 7, 0}) {
+        SCOPED_TRACE(threads);
+        std::string archive = s / ("t" + std::to_string(threads) + ".qsp");
+        AddOptions options = Options(s / "src", "*.*", 1);
+        options.threads = threads;
+        Recorder ui;
+        EXPECT_EQ(4, AddToArchive(&options, archive.c_str(), 2, 4, &ui.ui, nullptr));
+        EXPECT_EQ(4, ui.steps);
+        if (threads == 1) {
+            first = ReadAll(archive);
+            firstStatuses = ui.statuses;
+            ASSERT_EQ(text, ReadArchive(s, archive)[3].data);  // after sub's files and noise.bin
+        }
+        EXPECT_EQ(first, ReadAll(archive));
+        EXPECT_EQ(firstStatuses, ui.statuses);
     }
-    s.Write("src/a_noise.bin", noise);
-    s.Write("src/b_small.txt", "small");
-    std::string archive = s / "a.qsp";
-    struct rlimit old;
-    getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit limit = old;
-    limit.rlim_cur = 100000;
-    signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    Recorder ui;
-    int added = Add(s / "src", "*.*", 0, archive, &ui);
-    setrlimit(RLIMIT_FSIZE, &old);
-    EXPECT_EQ(1, added);
-    std::vector<Listed> entries = ReadArchive(s, archive);
-    ASSERT_EQ(1u, entries.size());
-    EXPECT_EQ("small", entries[0].data);
-    EXPECT_EQ(5u, TotalOf(ReadAll(archive)));
-    EXPECT_EQ(std::vector<std::string>{s / "src/a_noise.bin"}, ui.skipped);
-    EXPECT_TRUE(List(s.temp()).empty());
+}
+
+#if !defined(_WIN32)
+// A write of the temporary file that fails in the middle of the stream
+// leaves the file out, on any number of threads.
+TEST(ArchiveAdd, FileWhoseCompressionFailsWritesNoEntry) {
+    for (int threads : {1, 2, 7}) {
+        SCOPED_TRACE(threads);
+        Scratch s;
+        // Incompressible, so its stream outgrows the file-size limit set below
+        // while the small file's stream and the archive stay under it.
+        s.Write("src/a_noise.bin", Noise(300000, 12345));
+        s.Write("src/b_small.txt", "small");
+        std::string archive = s / "a.qsp";
+        struct rlimit old;
+        getrlimit(RLIMIT_FSIZE, &old);
+        struct rlimit limit = old;
+        limit.rlim_cur = 100000;
+        signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        Recorder ui;
+        AddOptions options = Options(s / "src", "*.*", 0);
+        options.threads = threads;
+        int added = AddToArchive(&options, archive.c_str(), 2, 7, &ui.ui, nullptr);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_EQ(1, added);
+        std::vector<Listed> entries = ReadArchive(s, archive);
+        ASSERT_EQ(1u, entries.size());
+        EXPECT_EQ("small", entries[0].data);
+        EXPECT_EQ(5u, TotalOf(ReadAll(archive)));
+        EXPECT_EQ(std::vector<std::string>{s / "src/a_noise.bin"}, ui.skipped);
+        EXPECT_EQ(std::vector<std::string>{"temporary file cannot be written; the file was not added"},
+                  ui.skippedReasons);
+        EXPECT_TRUE(List(s.temp()).empty());
+    }
 }
 #endif
 
@@ -329,16 +372,6 @@ namespace {
 
 std::string NotePath(const std::string& archive) {
     return archive + ".add.~!~";
-}
-
-// Bytes that hardly compress, so that a file spans several blocks.
-std::string Noise(size_t size, uint32_t seed) {
-    std::string bytes(size, 0);
-    for (char& c : bytes) {
-        seed = seed * 1103515245u + 12345u;
-        c = (char)(seed >> 24);
-    }
-    return bytes;
 }
 
 }  // namespace

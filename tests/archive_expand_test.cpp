@@ -41,6 +41,44 @@ std::vector<std::string> Tree(const std::string& folder) {
 
 }  // namespace
 
+// Entries are decoded on worker threads; the files, the reports and their
+// order are the same for every thread count, damaged entries included.
+TEST(ArchiveExpand, EveryThreadCountWritesTheSameFiles) {
+    Scratch s;
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) text += std::to_string(i * 7919) + " words\n";
+    std::string archive = s / "a.qsp";
+    std::string cut = Compress(s, text);
+    cut.resize(cut.size() / 2);
+    MakeArchive(s, archive,
+                {{"a\\text.txt", text},
+                 {"a\\runs.bin", std::string(16384 * 5 + 1, 'r')},
+                 {"b\\cut.txt", "", kAttrArchive, kTime1, cut},
+                 {"b\\small.txt", "small"}},
+                0);
+    std::vector<std::string> firstStatuses;
+    std::vector<std::string> firstSkipped;
+    for (int threads : {1, 2, 7, 0}) {
+        SCOPED_TRACE(threads);
+        std::string dest = s / ("out" + std::to_string(threads));
+        ExpandOptions options = Options(1);
+        options.threads = threads;
+        Recorder ui;
+        EXPECT_EQ(3, Expand(archive, dest, &options, &ui));
+        EXPECT_EQ(text, ReadAll(dest + Native("/a/text.txt")));
+        EXPECT_EQ(std::string(16384 * 5 + 1, 'r'), ReadAll(dest + Native("/a/runs.bin")));
+        EXPECT_EQ("small", ReadAll(dest + Native("/b/small.txt")));
+        EXPECT_EQ(std::vector<std::string>{"small.txt"}, List(dest + Native("/b")));
+        if (threads == 1) {
+            firstStatuses = ui.statuses;
+            firstSkipped = ui.skippedReasons;
+            EXPECT_EQ(std::vector<std::string>{"data damaged or cut short"}, firstSkipped);
+        }
+        EXPECT_EQ(firstStatuses, ui.statuses);
+        EXPECT_EQ(firstSkipped, ui.skippedReasons);
+    }
+}
+
 TEST(ArchiveExpand, TargetsTimesAndAttributes) {
     Scratch s;
     std::string archive = s / "a.qsp";
@@ -507,31 +545,37 @@ TEST(ArchiveExpand, ReadOnlyFoldersOnThePathStayReadOnly) {
 }
 
 // A write that fails while an existing file is being replaced (here: a file
-// size limit the working file runs into) keeps that file whole and leaves no
-// working file.
+// size limit the working file runs into, in the middle of the entry's
+// blocks) keeps that file whole and leaves no working file, on any number of
+// threads.
 TEST(ArchiveExpand, FailedWriteKeepsTheFileItWasToReplace) {
-    Scratch s;
-    std::string archive = s / "a.qsp";
-    std::string data = std::string(40000, 'n') + "end";
-    MakeArchive(s, archive, {{"x.bin", data}}, 0);
-    std::string target = s.Write("out/x.bin", "old");
-    ExpandOptions options = Options(0);
-    options.overwriteAll = 1;
-    Recorder ui;
-    struct rlimit before;
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
-    struct rlimit limited = before;
-    limited.rlim_cur = 20000;
-    signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
-    int expanded = Expand(archive, s / "out", &options, &ui);
-    setrlimit(RLIMIT_FSIZE, &before);
-    EXPECT_EQ(0, expanded);
-    EXPECT_EQ("old", ReadAll(target));
-    EXPECT_EQ(std::vector<std::string>{"x.bin"}, List(s / "out"));
-    EXPECT_EQ(std::vector<std::string>{"x.bin"}, ui.skipped);
-    EXPECT_EQ(1, Expand(archive, s / "out", &options, &ui));
-    EXPECT_EQ(data, ReadAll(target));
+    for (int threads : {1, 2, 7}) {
+        SCOPED_TRACE(threads);
+        Scratch s;
+        std::string archive = s / "a.qsp";
+        std::string data = std::string(200000, 'n') + "end";
+        MakeArchive(s, archive, {{"x.bin", data}}, 0);
+        std::string target = s.Write("out/x.bin", "old");
+        ExpandOptions options = Options(0);
+        options.overwriteAll = 1;
+        options.threads = threads;
+        Recorder ui;
+        struct rlimit before;
+        ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &before));
+        struct rlimit limited = before;
+        limited.rlim_cur = 20000;
+        signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
+        int expanded = Expand(archive, s / "out", &options, &ui);
+        setrlimit(RLIMIT_FSIZE, &before);
+        EXPECT_EQ(0, expanded);
+        EXPECT_EQ("old", ReadAll(target));
+        EXPECT_EQ(std::vector<std::string>{"x.bin"}, List(s / "out"));
+        EXPECT_EQ(std::vector<std::string>{"x.bin"}, ui.skipped);
+        EXPECT_EQ(std::vector<std::string>{"cannot be written"}, ui.skippedReasons);
+        EXPECT_EQ(1, Expand(archive, s / "out", &options, &ui));
+        EXPECT_EQ(data, ReadAll(target));
+    }
 }
 
 TEST(ArchiveExpand, LinksInTheTargetPathAreNotFollowed) {

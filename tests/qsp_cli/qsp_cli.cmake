@@ -7,7 +7,7 @@ set(ZS_QSP_CLI_DIR ${CMAKE_CURRENT_LIST_DIR})
 if(NOT WIN32)
   foreach(case help usage stream stream_damaged roundtrip pattern overwrite delete damaged relative
           append progress ask add_killed add_refused names conventions stdio json exitcodes
-          same_file control_names)
+          same_file control_names threads)
     add_test(NAME qsp_cli.${case}
              COMMAND bash ${ZS_QSP_CLI_DIR}/run-case.sh $<TARGET_FILE:qsp> ${ZS_QSP_CLI_DIR} ${case})
   endforeach()

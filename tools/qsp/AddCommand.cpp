@@ -105,6 +105,7 @@ int SetSourceFolder(const QspOptions& o, const char* path, const char* folder,
 // after reporting a file that the archive never takes (it is left out).
 int PrepareSource(const QspOptions& o, const char* path, const char* archive, AddSource* source) {
     memset(source, 0, sizeof *source);
+    source->options.threads = o.threads;
     FoundFile info;
     if (path[0] == 0 || !GetFileInfo(path, &info)) {
         ReportError(path, "no such file or folder");

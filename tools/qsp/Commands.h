@@ -11,6 +11,9 @@
 
 enum { kExitOk = 0, kExitSomeFailed = 1, kExitUsage = 2 };
 
+// The most threads -j takes: the stream's workers stop there.
+enum { kMostThreads = 64 };
+
 // What one command line says. Options that a command does not take are
 // refused by the parser, so a command reads only its own fields.
 struct QspOptions {
@@ -31,6 +34,7 @@ struct QspOptions {
     int sfxOverwrite;       // sfx --overwrite (the stub's own overwrite flag)
     int setup;              // sfx --setup
     const char* stub;       // sfx --stub
+    int threads;            // a, x, compress, decompress -j (0: one per core)
     int count;              // the operands after the options
     char** operands;
 };

@@ -31,11 +31,12 @@ void FillOptions(const QspOptions& o, const char* dest, ExpandOptions* options) 
         snprintf(options->pattern, sizeof options->pattern, "%s", o.pattern);
     }
     options->overwriteAll = o.overwrite == kOverwriteAll || o.force;
+    options->threads = o.threads;
 }
 
 // Decodes the first entry stored as `name` to standard output. Returns the
 // exit status.
-int EntryToStdout(const char* archive, const char* name) {
+int EntryToStdout(const char* archive, const char* name, int threads) {
     char wanted[kNameRoom];
     snprintf(wanted, sizeof wanted, "%s", name);
     StoredNameSeparators(wanted);
@@ -54,7 +55,7 @@ int EntryToStdout(const char* archive, const char* name) {
     } else if (entry.dataLength > 0) {
         UseBinaryMode(stdout);
         int result = SeekFile(file, entry.dataOffset)
-                         ? DecodeStream(file, entry.dataLength, stdout, nullptr)
+                         ? DecodeStreamThreaded(file, entry.dataLength, stdout, nullptr, threads)
                          : 1;
         if (fflush(stdout) != 0) result = -1;
         if (result != 0) {
@@ -84,7 +85,7 @@ int ExtractCommand(const QspOptions& o) {
     if (toStdout && (o.entry == nullptr || (o.toStdout && o.count > 1))) {
         return UsageError(o, "standard output takes one entry (-e NAME) and no DEST");
     }
-    if (toStdout) return EntryToStdout(archive, o.entry);
+    if (toStdout) return EntryToStdout(archive, o.entry, o.threads);
 
     uint32_t size = 0;
     FILE* probe = OpenArchiveForReading(archive, &size);

@@ -5,6 +5,7 @@
 // the help texts. Each command lives in its own source.
 #include <getopt.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "common/Version.h"
@@ -39,19 +40,20 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"a", kAdd, AddCommand, 2, kManyOperands, "a [-r] [-p PATTERN] [--relative] ARCHIVE PATH...",
+    {"a", kAdd, AddCommand, 2, kManyOperands,
+     "a [-r] [-p PATTERN] [--relative] [-j N] ARCHIVE PATH...",
      "add files, and the files of folders, under their names as given"},
     {"x", kExtract, ExtractCommand, 1, 2,
-     "x [-p PATTERN | -e NAME [--stdout]] [--flat] [-y | -n] ARCHIVE [DEST]",
+     "x [-p PATTERN | -e NAME [--stdout]] [--flat] [-y | -n] [-j N] ARCHIVE [DEST]",
      "expand into DEST (default .), or one entry to standard output"},
     {"l", kList, ListCommand, 1, 1, "l [--json] ARCHIVE", "list the entries"},
     {"t", kTest, TestCommand, 1, 1, "t ARCHIVE",
      "decode every entry without writing and report damaged ones"},
     {"d", kDelete, DeleteCommand, 2, kManyOperands, "d ARCHIVE NAME...",
      "delete the entries with these stored names"},
-    {"compress", kCompress, CompressCommand, 2, 2, "compress [-f] IN OUT",
+    {"compress", kCompress, CompressCommand, 2, 2, "compress [-f] [-j N] IN OUT",
      "compress one file into a stream (- is standard input or output)"},
-    {"decompress", kDecompress, DecompressCommand, 2, 2, "decompress [-f] IN OUT",
+    {"decompress", kDecompress, DecompressCommand, 2, 2, "decompress [-f] [-j N] IN OUT",
      "decode a stream (- is standard input or output); exit 1 when it was\n"
      "    damaged (what decoded is kept)"},
     {"sfx", kSfx, SfxCommand, 1, 1,
@@ -59,11 +61,12 @@ const Command kCommands[] = {
      "make a self-extracting executable"},
 };
 
-enum OptionKind { kFlag, kText };
+enum OptionKind { kFlag, kText, kNumber };
 
 // One option: its names, the commands that take it, and the field it sets. A
 // flag stores `value`; a second flag that stores a different value in the
-// same field contradicts it (-y and -n) and is bad usage.
+// same field contradicts it (-y and -n) and is bad usage. A number is
+// stored in `flag` and must lie between 1 and `value`.
 struct OptionRow {
     const char* longName;
     char shortName;  // 0: long name only
@@ -105,6 +108,9 @@ const OptionRow kOptions[] = {
      "the executable runs setup.exe after expanding"},
     {"stub", 0, kSfx, kText, nullptr, 0, &QspOptions::stub, "PATH",
      "the stub image (default: Hatch.exe beside qsp)"},
+    {"jobs", 'j', kAdd | kExtract | kCompress | kDecompress, kNumber, &QspOptions::threads,
+     kMostThreads, nullptr, "N",
+     "compress or decode on N threads (default: one per core; the output is the same)"},
     {"force", 'f', kExtract | kCompress | kDecompress | kSfx, kFlag, &QspOptions::force, 1,
      nullptr, nullptr, "replace existing output files"},
     {"quiet", 'q', kAll, kFlag, &QspOptions::quiet, 1, nullptr, nullptr,
@@ -169,7 +175,7 @@ void BuildTables(const Command& command, char* shortText, size_t room, option* l
     for (int i = 0; i < kOptionCount; ++i) {
         const OptionRow& row = kOptions[i];
         if ((row.commands & command.bit) == 0) continue;
-        int hasValue = row.kind == kText;
+        int hasValue = row.kind != kFlag;
         longOptions[count++] = {row.longName, hasValue ? required_argument : no_argument, nullptr,
                                 row.shortName != 0 ? row.shortName : kLongOnlyBase + i};
         if (row.shortName != 0 && used + 3 < room) {
@@ -191,10 +197,18 @@ const OptionRow* RowOf(int code) {
     return nullptr;
 }
 
-// Stores one option. Returns 1, or 0 when it contradicts an earlier one.
+// Stores one option. Returns 1, or 0 when it contradicts an earlier one or
+// its number is out of range.
 int Apply(const OptionRow& row, const char* value, QspOptions* o) {
     if (row.kind == kText) {
         o->*row.text = value;
+        return 1;
+    }
+    if (row.kind == kNumber) {
+        char* end = nullptr;
+        long number = value[0] >= '0' && value[0] <= '9' ? strtol(value, &end, 10) : 0;
+        if (end == nullptr || *end != 0 || number < 1 || number > row.value) return 0;
+        o->*row.flag = (int)number;
         return 1;
     }
     if (row.flag == nullptr) return 1;
@@ -242,7 +256,13 @@ int ParseCommand(const Command& command, int argc, char** argv, QspOptions* o) {
         }
         const OptionRow* row = RowOf(code);
         if (row != nullptr && !Apply(*row, optarg, o)) {
-            snprintf(message, sizeof message, "--%s contradicts an earlier option", row->longName);
+            if (row->kind == kNumber) {
+                snprintf(message, sizeof message, "--%s takes a number from 1 to %d, not '%s'",
+                         row->longName, row->value, ShowName(optarg, refused, sizeof refused));
+            } else {
+                snprintf(message, sizeof message, "--%s contradicts an earlier option",
+                         row->longName);
+            }
             return UsageError(*o, message);
         }
     }

@@ -121,7 +121,7 @@ int CompressCommand(const QspOptions& o) {
     // file is removed rather than left beside the output.
     CatchStopRequests();
     StreamReport report = {0, 0, 0};
-    int result = EncodeStream(ends.in, ends.out, &report);
+    int result = EncodeStreamThreaded(ends.in, ends.out, &report, o.threads);
     if (result != 0) {
         ReportError(result == -2 ? ends.inName : ends.outName,
                     StopRequested() ? "stopped; nothing written"
@@ -143,7 +143,7 @@ int DecompressCommand(const QspOptions& o) {
     int status = OpenEnds(o, 0, &ends);
     if (status >= 0) return status;
     StreamReport report = {0, 0, 0};
-    int result = DecodeStream(ends.in, UINT32_MAX, ends.out, &report);
+    int result = DecodeStreamThreaded(ends.in, UINT32_MAX, ends.out, &report, o.threads);
     if (result < 0) ReportError(ends.outName, "write failed");
     if (!CloseEnds(&ends, result >= 0)) return kExitUsage;
     if (result < 0) return kExitUsage;

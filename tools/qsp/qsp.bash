@@ -15,18 +15,21 @@ _qsp() {
 
     local command=${COMP_WORDS[1]} options
     case $command in
-        a) options="-r --recurse -p --pattern --relative" ;;
-        x) options="-p --pattern -e --entry -c --stdout --flat -y --yes -n --keep -f --force" ;;
+        a) options="-r --recurse -p --pattern --relative -j --jobs" ;;
+        x) options="-p --pattern -e --entry -c --stdout --flat -y --yes -n --keep -f --force -j --jobs" ;;
         l) options="--json" ;;
         t | d) options="" ;;
-        compress | decompress) options="-f --force" ;;
+        compress | decompress) options="-f --force -j --jobs" ;;
         sfx) options="-o --output -f --force --folder --overwrite --setup --stub" ;;
         *) return ;;
     esac
 
-    # Options whose value is a free text: nothing to offer.
+    # Options whose value is a free text: nothing to offer; a thread count.
     case $prev in
         -p | --pattern | -e | --entry | --folder) return ;;
+        -j | --jobs)
+            mapfile -t COMPREPLY < <(compgen -W "1 2 4 8" -- "$cur")
+            return ;;
         -o | --output | --stub)
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return ;;
@@ -41,7 +44,7 @@ _qsp() {
     local i operands=0
     for ((i = 2; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            -p | --pattern | -e | --entry | --folder | -o | --output | --stub) ((i++)) ;;
+            -p | --pattern | -e | --entry | --folder | -o | --output | --stub | -j | --jobs) ((i++)) ;;
             -*) ;;
             *) ((operands++)) ;;
         esac
