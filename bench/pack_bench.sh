@@ -3,13 +3,15 @@
 # run, and prints wall times and sizes, with each time as a ratio to qsp's.
 # The tree: the shared corpus (when present) and /usr/include, copied into a
 # scratch folder with links resolved so that every tool sees the same files.
-#   bench/pack_bench.sh [QSP] [ROUNDS]
+#   bench/pack_bench.sh [QSP] [ROUNDS] [JOBS]
 # QSP defaults to build/native/qsp; each figure is the best of ROUNDS runs
-# (default 3).
+# (default 3); JOBS is qsp's -j (default: qsp's own, one thread per core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 qsp=${1:-$root/build/native/qsp}
 rounds=${2:-3}
+jobs=()
+[ -n "${3:-}" ] && jobs=(-j "$3")
 corpus="$root/../shared/corpus"
 qsp=$(cd "$(dirname "$qsp")" 2>/dev/null && pwd)/$(basename "$qsp")
 [ -x "$qsp" ] || { echo "no qsp at $qsp (build first, or pass its path)" >&2; exit 2; }
@@ -54,7 +56,7 @@ best() {
 }
 
 prepare() { rm -f out.qsp out.tar out.tar.lz4 out.zip out.tar.gz; }
-best qsp_pack env TMPDIR="$QSP_TMP" "$qsp" a out.qsp tree -r
+best qsp_pack env TMPDIR="$QSP_TMP" "$qsp" a "${jobs[@]}" out.qsp tree -r
 best tar_pack tar cf out.tar tree
 best lz4_pack sh -c 'tar cf - tree | lz4 -1 -q > out.tar.lz4'
 best zip_pack zip -1 -r -q out.zip tree
@@ -69,14 +71,15 @@ declare -A sizes=(
   [zip]=$(wc -c < out.zip) [gzip]=$(wc -c < out.tar.gz))
 
 prepare() { rm -rf dest; mkdir dest; }
-best qsp_expand env TMPDIR="$QSP_TMP" "$qsp" x out.qsp dest -y
+best qsp_expand env TMPDIR="$QSP_TMP" "$qsp" x "${jobs[@]}" out.qsp dest -y
 best tar_expand tar xf out.tar -C dest
 best lz4_expand sh -c 'lz4 -dc out.tar.lz4 | tar xf - -C dest'
 best zip_expand unzip -q out.zip -d dest
 best gzip_expand sh -c 'gzip -dc out.tar.gz | tar xf - -C dest'
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
-printf 'tree: %d files, %d bytes; best of %d runs\n\n' "$files" "$bytes" "$rounds"
+printf 'tree: %d files, %d bytes; best of %d runs; qsp %s\n\n' "$files" "$bytes" "$rounds" \
+  "${jobs[*]:-with one thread per core}"
 printf '%-14s %9s %8s %9s %8s %12s %6s\n' tool pack_s x_qsp expand_s x_qsp size_bytes ratio
 for tool in qsp tar lz4 zip gzip; do
   label=$tool

@@ -2,7 +2,8 @@
 # The Windows qsp.exe under Wine: pack a tree, list it, test it, expand it,
 # delete an entry (also through a link), expand a cut archive, and check
 # files, exit codes and the listing's names; the option parser, binary
-# standard input and output, and the same-file check of the Windows build.
+# standard input and output, the same-file check of the Windows build, and
+# the same bytes for every -j.
 #   wine-roundtrip.bash QSP_EXE
 set -u
 exe=$1
@@ -60,5 +61,20 @@ size=$(stat -c %s t.qsp)
 head -c $((size - 6)) t.qsp > cut.qsp
 w x cut.qsp cutout > /dev/null; check "cut archive expand exit" 1 $?
 check "cut archive reported" 1 "$(grep -c 'cut.qsp: the archive is damaged or cut short' stderr.txt)"
+# Worker threads: -j 1, 2 and 7 write the same archive, stream and files.
+seq 1 200000 > tree/sub/seq.txt
+for j in 1 2 7; do
+  w a -r -j $j "j$j.qsp" tree > /dev/null; check "add -j $j exit" 0 $?
+  w x -j $j j1.qsp "jout$j" > /dev/null; check "expand -j $j exit" 0 $?
+  diff -r tree "jout$j/tree" > /dev/null; check "expand -j $j files" 0 $?
+  w compress -j $j tree/sub/seq.txt "seq$j.klzc" > /dev/null; check "compress -j $j exit" 0 $?
+  w decompress -j $j seq1.klzc "seq$j.back" > /dev/null; check "decompress -j $j exit" 0 $?
+  cmp -s tree/sub/seq.txt "seq$j.back"; check "decompress -j $j bytes" 0 $?
+done
+for j in 2 7; do
+  cmp -s j1.qsp "j$j.qsp"; check "archive -j $j as -j 1" 0 $?
+  cmp -s seq1.klzc "seq$j.klzc"; check "stream -j $j as -j 1" 0 $?
+done
+w a -j 0 j0.qsp tree > /dev/null; check "-j 0 refused" 2 $?
 if [ $failures -ne 0 ]; then echo "-- stderr:"; cat stderr.txt; exit 1; fi
 echo "qsp.exe round trip ok"
