@@ -169,7 +169,8 @@ static void AddOneFile(AddRun* run, const char* folder, const FoundFile* item) {
     ShowStatus(ui, "Adding: ", item->name);
 
     StreamReport report = {0, 0, 0};
-    const char* problem = Compress(source, temp, run->threads, &report);
+    const char* problem =
+        Compress(source, temp, StreamThreadsFor(item->size, run->threads), &report);
     Step(ui);
     FoundFile tempInfo;
     if (problem == 0 && !GetFileInfo(tempPath, &tempInfo)) problem = "temporary file vanished";

@@ -48,6 +48,7 @@ static int MayOverwrite(void* context, const char* target) {
 // Handles one chosen entry: refuses an unsafe one, writes the others.
 static void ExpandChosen(ExpandRun* run, const ArchiveEntry* entry) {
     char target[kPathRoom];
+    run->extract.threads = StreamThreadsFor(entry->dataLength, run->options->threads);
     int result = ExtractEntry(&run->extract, entry, target);
     if (result < 0) {
         Skipped(run->ui, entry->name, run->extract.reason);
@@ -77,7 +78,6 @@ int ExpandArchive(const char* archivePath, const char* destFolder, ExpandOptions
     run.extract.askReplace = MayOverwrite;
     run.extract.context = &run;
     run.extract.decode = DecodeStreamThreaded;
-    run.extract.threads = options->threads;
 
     if (ui != 0 && ui->begin != 0) ui->begin(ui->context, range);
     int64_t size = FileLength(archive);

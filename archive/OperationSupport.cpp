@@ -40,3 +40,7 @@ int CopyToEnd(FILE* in, FILE* out) {
     }
     return 1;
 }
+
+int StreamThreadsFor(uint64_t bytes, int threads) {
+    return bytes < (1u << 20) ? 1 : threads;
+}

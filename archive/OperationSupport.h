@@ -19,3 +19,9 @@ int CopyBytes(FILE* in, FILE* out, uint64_t length);
 
 // Copies from in's position to its end. Returns 1, or -1 when a write fails.
 int CopyToEnd(FILE* in, FILE* out);
+
+// The thread count for coding a stream of `bytes` (its file's size, or its
+// coded length): `threads` for a long one, 1 below 1 MB. Starting and ending
+// the workers costs about what coding a few dozen blocks does, and a tree
+// holds mostly small files; the bytes written are the same either way.
+int StreamThreadsFor(uint64_t bytes, int threads);

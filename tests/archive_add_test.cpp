@@ -305,9 +305,10 @@ TEST(ArchiveAdd, NoTemporaryFileMeansNoEntry) {
 TEST(ArchiveAdd, EveryThreadCountWritesTheSameArchive) {
     Scratch s;
     std::string text;
-    for (int i = 0; text.size() < 400000; ++i) text += std::to_string(i * 7919) + " lines\n";
+    // Long enough for worker threads (files under 1 MB are coded on one).
+    for (int i = 0; text.size() < 1500000; ++i) text += std::to_string(i * 7919) + " lines\n";
     s.Write("src/text.txt", text);
-    s.Write("src/noise.bin", Noise(16384 * 9 + 5, 7));
+    s.Write("src/noise.bin", Noise(16384 * 70 + 5, 7));
     s.Write("src/sub/one_block.bin", Noise(16384, 3));
     s.Write("src/sub/small.txt", "small");
     std::string first;
@@ -339,7 +340,7 @@ TEST(ArchiveAdd, FileWhoseCompressionFailsWritesNoEntry) {
         Scratch s;
         // Incompressible, so its stream outgrows the file-size limit set below
         // while the small file's stream and the archive stay under it.
-        s.Write("src/a_noise.bin", Noise(300000, 12345));
+        s.Write("src/a_noise.bin", Noise(1200000, 12345));
         s.Write("src/b_small.txt", "small");
         std::string archive = s / "a.qsp";
         struct rlimit old;

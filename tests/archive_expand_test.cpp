@@ -48,10 +48,15 @@ TEST(ArchiveExpand, EveryThreadCountWritesTheSameFiles) {
     std::string text;
     for (int i = 0; text.size() < 300000; ++i) text += std::to_string(i * 7919) + " words\n";
     std::string archive = s / "a.qsp";
-    std::string cut = Compress(s, text);
+    // Coded streams of 1 MB and more are decoded on worker threads.
+    std::string noise(16384 * 70 + 9, 0);
+    uint32_t seed = 5;
+    for (char& c : noise) c = (char)((seed = seed * 1103515245u + 12345u) >> 24);
+    std::string cut = Compress(s, noise);
     cut.resize(cut.size() / 2);
     MakeArchive(s, archive,
                 {{"a\\text.txt", text},
+                 {"a\\noise.bin", noise},
                  {"a\\runs.bin", std::string(16384 * 5 + 1, 'r')},
                  {"b\\cut.txt", "", kAttrArchive, kTime1, cut},
                  {"b\\small.txt", "small"}},
@@ -64,7 +69,8 @@ TEST(ArchiveExpand, EveryThreadCountWritesTheSameFiles) {
         ExpandOptions options = Options(1);
         options.threads = threads;
         Recorder ui;
-        EXPECT_EQ(3, Expand(archive, dest, &options, &ui));
+        EXPECT_EQ(4, Expand(archive, dest, &options, &ui));
+        EXPECT_EQ(noise, ReadAll(dest + Native("/a/noise.bin")));
         EXPECT_EQ(text, ReadAll(dest + Native("/a/text.txt")));
         EXPECT_EQ(std::string(16384 * 5 + 1, 'r'), ReadAll(dest + Native("/a/runs.bin")));
         EXPECT_EQ("small", ReadAll(dest + Native("/b/small.txt")));
@@ -553,7 +559,11 @@ TEST(ArchiveExpand, FailedWriteKeepsTheFileItWasToReplace) {
         SCOPED_TRACE(threads);
         Scratch s;
         std::string archive = s / "a.qsp";
-        std::string data = std::string(200000, 'n') + "end";
+        // Noise, so that the coded entry is long enough for worker threads.
+        std::string data(16384 * 70, 0);
+        uint32_t seed = 9;
+        for (char& c : data) c = (char)((seed = seed * 1103515245u + 12345u) >> 24);
+        data += "end";
         MakeArchive(s, archive, {{"x.bin", data}}, 0);
         std::string target = s.Write("out/x.bin", "old");
         ExpandOptions options = Options(0);

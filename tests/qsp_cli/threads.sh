@@ -10,6 +10,7 @@ mkdir -p tree/sub
 put tree/small.txt 'abc'
 for size in 1 16383 16384 16385 100000; do head -c $size /dev/urandom > tree/r$size; done
 seq 1 300000 > tree/sub/seq.txt
+head -c 1500000 /dev/urandom > tree/sub/noise.bin
 head -c 700000 /dev/zero | tr '\0' 'z' > tree/sub/runs.txt
 { seq 1 20000; head -c 50000 /dev/urandom; seq 5 90000; } > tree/sub/mixed.bin
 corpus="$CASES/../../../shared/corpus"
@@ -66,9 +67,9 @@ for j in $counts; do
   rm -f b.qsp && qsp a b.qsp base.txt > /dev/null
   limited qsp a -j $j b.qsp tree/small.txt big tree/r1 > add$j.out 2>&1; echo "a, full -j $j: rc=$?"
   mv b.qsp b$j.qsp
-  rm -rf out && mkdir -p out/tree/sub && echo old > out/tree/sub/seq.txt
-  limited qsp x -y -j $j -e tree/sub/seq.txt t1.qsp out > xl$j.out 2>&1
-  echo "x, full -j $j: rc=$? seq.txt: $(cat out/tree/sub/seq.txt) $(ls out/tree/sub)"
+  rm -rf out && mkdir -p out/tree/sub && echo old > out/tree/sub/noise.bin
+  limited qsp x -y -j $j -e tree/sub/noise.bin t1.qsp out > xl$j.out 2>&1
+  echo "x, full -j $j: rc=$? noise.bin: $(cat out/tree/sub/noise.bin) $(ls out/tree/sub)"
 done
 echo "failed compress: $(same lim1.err lim2.err lim7.err)"
 echo "failed add: $(same b1.qsp b2.qsp b7.qsp) $(same add1.out add2.out add7.out)"
