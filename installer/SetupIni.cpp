@@ -43,12 +43,12 @@ void CopyCut(Span s, char* dest, size_t room) {
     dest[n] = '\0';
 }
 
-}  // namespace
-
-int IniFindString(const char* text, size_t len, const char* section, const char* key,
-                  char* dest, size_t room) {
-    if (room == 0) return 0;
-    dest[0] = '\0';
+// Calls visit(context, key, value) for each "key = value" line of `section`
+// (both trimmed), in the order of the text, until it returns nonzero; returns
+// that value, or 0. Comment lines (';') and lines without '=' are passed
+// over; a section header may repeat.
+int WalkSection(const char* text, size_t len, const char* section,
+                int (*visit)(void* context, Span key, Span value), void* context) {
     int inSection = 0;
     size_t pos = 0;
     // Editors that save UTF-8 may put a byte-order mark before the first
@@ -72,51 +72,70 @@ int IniFindString(const char* text, size_t len, const char* section, const char*
         size_t eq = 0;
         while (eq < line.n && line.p[eq] != '=') eq++;
         if (eq == line.n) continue;
-        if (!SpanEqualsNoCase(Trim(Span{line.p, eq}), key)) continue;
-        Span value = Trim(Span{line.p + eq + 1, line.n - eq - 1});
-        if (value.n >= 2 && (value.p[0] == '"' || value.p[0] == '\'') &&
-            value.p[value.n - 1] == value.p[0]) {
-            value.p++;
-            value.n -= 2;
-        }
-        CopyCut(value, dest, room);
-        return 1;
+        int result = visit(context, Trim(Span{line.p, eq}),
+                           Trim(Span{line.p + eq + 1, line.n - eq - 1}));
+        if (result != 0) return result;
     }
     return 0;
 }
 
+struct FindString {
+    const char* key;
+    char* dest;
+    size_t room;
+};
+
+int VisitFindString(void* context, Span key, Span value) {
+    FindString* find = (FindString*)context;
+    if (!SpanEqualsNoCase(key, find->key)) return 0;
+    // One pair of enclosing quotes is dropped.
+    if (value.n >= 2 && (value.p[0] == '"' || value.p[0] == '\'') &&
+        value.p[value.n - 1] == value.p[0]) {
+        value.p++;
+        value.n -= 2;
+    }
+    CopyCut(value, find->dest, find->room);
+    return 1;
+}
+
+struct HighestIndex {
+    const char* prefix;
+    size_t prefixLen;
+    uint32_t highest;
+};
+
+int VisitHighestIndex(void* context, Span key, Span) {
+    HighestIndex* index = (HighestIndex*)context;
+    if (key.n <= index->prefixLen) return 0;
+    if (!SpanEqualsNoCase(Span{key.p, index->prefixLen}, index->prefix)) return 0;
+    Span digits{key.p + index->prefixLen, key.n - index->prefixLen};
+    if (digits.p[0] == '0' || digits.n > 10) return 0;
+    uint64_t value = 0;
+    size_t i = 0;
+    for (; i < digits.n && digits.p[i] >= '0' && digits.p[i] <= '9'; i++)
+        value = value * 10 + (uint64_t)(digits.p[i] - '0');
+    if (i == digits.n && value <= 0xFFFFFFFFu && value > index->highest) {
+        index->highest = (uint32_t)value;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int IniFindString(const char* text, size_t len, const char* section, const char* key,
+                  char* dest, size_t room) {
+    if (room == 0) return 0;
+    dest[0] = '\0';
+    FindString find = {key, dest, room};
+    return WalkSection(text, len, section, VisitFindString, &find);
+}
+
 uint32_t IniHighestIndex(const char* text, size_t len, const char* section, const char* prefix) {
-    uint32_t highest = 0;
-    int inSection = 0;
     size_t prefixLen = 0;
     while (prefix[prefixLen] != '\0') prefixLen++;
-    size_t pos = 0;
-    while (pos < len) {
-        size_t end = pos;
-        while (end < len && text[end] != '\n') end++;
-        Span line = Trim(Span{text + pos, end - pos});
-        pos = end + 1;
-        if (line.n == 0 || line.p[0] == ';') continue;
-        if (line.p[0] == '[') {
-            size_t close = 1;
-            while (close < line.n && line.p[close] != ']') close++;
-            inSection = SpanEqualsNoCase(Trim(Span{line.p + 1, close - 1}), section);
-            continue;
-        }
-        size_t eq = 0;
-        while (eq < line.n && line.p[eq] != '=') eq++;
-        Span key = Trim(Span{line.p, eq});
-        if (!inSection || eq == line.n || key.n <= prefixLen) continue;
-        if (!SpanEqualsNoCase(Span{key.p, prefixLen}, prefix)) continue;
-        Span digits{key.p + prefixLen, key.n - prefixLen};
-        if (digits.p[0] == '0' || digits.n > 10) continue;
-        uint64_t value = 0;
-        size_t i = 0;
-        for (; i < digits.n && digits.p[i] >= '0' && digits.p[i] <= '9'; i++)
-            value = value * 10 + (uint64_t)(digits.p[i] - '0');
-        if (i == digits.n && value <= 0xFFFFFFFFu && value > highest) highest = (uint32_t)value;
-    }
-    return highest;
+    HighestIndex index = {prefix, prefixLen, 0};
+    WalkSection(text, len, section, VisitHighestIndex, &index);
+    return index.highest;
 }
 
 uint32_t IniParseCount(const char* value) {

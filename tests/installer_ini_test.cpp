@@ -128,6 +128,13 @@ TEST(InstallerIni, HighestIndexIsTheLastEntryReallyListed) {
     for (const Case& c : cases)
         EXPECT_EQ(IniHighestIndex(text.data(), text.size(), c.section, c.prefix), c.expected)
             << c.section << " " << c.prefix;
+    // A byte-order mark before the first section counts the entries too, as
+    // it finds them.
+    const std::string marked = "\xEF\xBB\xBF[FILES]\r\nfile1=a\r\nfile2=b\r\n";
+    EXPECT_EQ(IniHighestIndex(marked.data(), marked.size(), "FILES", "file"), 2u);
+    char value[8];
+    EXPECT_EQ(IniFindString(marked.data(), marked.size(), "FILES", "file2", value, sizeof value), 1);
+    EXPECT_STREQ(value, "b");
 }
 
 }  // namespace
