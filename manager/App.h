@@ -106,6 +106,10 @@ void ClearList(void);
 void ReleaseArchive(void);
 void SortList(int column);
 int SelectedCount(void);
+// The stored name shown in row `item` (room bytes; empty when none).
+void ListItemName(int item, char* name, int room);
+// The next selected row after `after` (-1: from the top), or -1.
+int NextSelectedItem(int after);
 
 // ---- PropertiesDialog.cpp, AboutDialog.cpp
 INT_PTR CALLBACK ShowProperties(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -224,3 +224,16 @@ void SortList(int column) {
     NextSortState(column, &g_app.sortColumn, &g_app.sortDirection);
     SendMessageA(g_app.listView, LVM_SORTITEMS, 0, (LPARAM)CompareEntries);
 }
+
+void ListItemName(int item, char* name, int room) {
+    LVITEMA cell;
+    ZeroMemory(&cell, sizeof cell);
+    cell.pszText = name;
+    cell.cchTextMax = room;
+    name[0] = 0;
+    SendMessageA(g_app.listView, LVM_GETITEMTEXTA, (WPARAM)item, (LPARAM)&cell);
+}
+
+int NextSelectedItem(int after) {
+    return (int)SendMessageA(g_app.listView, LVM_GETNEXTITEM, (WPARAM)after, LVNI_SELECTED);
+}

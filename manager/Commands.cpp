@@ -212,19 +212,6 @@ static void CommandExpand(void) {
     g_app.expand.usePattern = 0;
 }
 
-static void ItemName(int item, char* name, int room) {
-    LVITEMA cell;
-    ZeroMemory(&cell, sizeof cell);
-    cell.pszText = name;
-    cell.cchTextMax = room;
-    name[0] = 0;
-    SendMessageA(g_app.listView, LVM_GETITEMTEXTA, (WPARAM)item, (LPARAM)&cell);
-}
-
-static int NextSelected(int after) {
-    return (int)SendMessageA(g_app.listView, LVM_GETNEXTITEM, (WPARAM)after, LVNI_SELECTED);
-}
-
 // Deletes every selected entry in one rewrite of the archive. A failure is
 // told by the operation itself; the archive is then as it was.
 static void DeleteSelected(void) {
@@ -236,8 +223,9 @@ static void DeleteSelected(void) {
                     "Quasp - Error", MB_OK | MB_ICONEXCLAMATION);
     } else {
         int n = 0;
-        for (int item = NextSelected(-1); item >= 0 && n < count; item = NextSelected(item)) {
-            ItemName(item, names[n], sizeof names[n]);
+        for (int item = NextSelectedItem(-1); item >= 0 && n < count;
+             item = NextSelectedItem(item)) {
+            ListItemName(item, names[n], sizeof names[n]);
             pointers[n] = names[n];
             ++n;
         }
@@ -253,7 +241,7 @@ static void CommandDelete(void) {
     int answer;
     if (selected == 1) {
         char name[260];
-        ItemName(NextSelected(-1), name, sizeof name);
+        ListItemName(NextSelectedItem(-1), name, sizeof name);
         answer = MessageBoxA(g_app.mainWindow, name, "Delete?", MB_YESNO);
     } else {
         answer = MessageBoxA(g_app.mainWindow, "Delete all of the selected files?", "Delete?",
@@ -394,7 +382,7 @@ static int ExpandForView(const char* name, const char* folder, char* file) {
 void ViewEntry(void) {
     int item = (int)SendMessageA(g_app.listView, LVM_GETSELECTIONMARK, 0, 0);
     char name[260];
-    ItemName(item, name, sizeof name);
+    ListItemName(item, name, sizeof name);
     char folder[260];
     if (!MakeViewFolder(folder)) {
         MessageBoxA(g_app.mainWindow, "No folder for the file could be made in the temporary folder.",

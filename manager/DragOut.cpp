@@ -67,15 +67,6 @@ void CancelDragOut(void) {
     if (IsDraggingOut()) EndDragOut();
 }
 
-static void ItemName(int item, char* name, int room) {
-    LVITEMA cell;
-    ZeroMemory(&cell, sizeof cell);
-    cell.pszText = name;
-    cell.cchTextMax = room;
-    name[0] = 0;
-    SendMessageA(g_app.listView, LVM_GETITEMTEXTA, (WPARAM)item, (LPARAM)&cell);
-}
-
 // One entry, found by its exact stored name, into `folder`. Returns the
 // number of files expanded.
 static int ExpandEntry(const char* name, const char* folder) {
@@ -104,10 +95,10 @@ static void ExpandSelected(int selected) {
     BeginBusy();
     int item = -1;
     for (int done = 0; done < selected; ++done) {
-        item = (int)SendMessageA(g_app.listView, LVM_GETNEXTITEM, (WPARAM)item, LVNI_SELECTED);
+        item = NextSelectedItem(item);
         if (item < 0) break;
         char name[260];
-        ItemName(item, name, sizeof name);
+        ListItemName(item, name, sizeof name);
         if (ExpandEntry(name, folder) == 0) {
             MessageBoxA(g_app.mainWindow, "Could not decompress the file!", "Quasp - Error",
                         MB_OK | MB_ICONEXCLAMATION);
