@@ -92,6 +92,7 @@ struct AddRun {
     int added;                   // files put into the archive by this add
     int writeFailed;             // the archive could not be written: stop
     OperationUi* ui;
+    struct AddQueue* queue;      // small files read ahead for worker threads (null: one thread)
 };
 
 // Adds every file of options->sourceFolder matching options->pattern (and of

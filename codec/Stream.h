@@ -1,6 +1,7 @@
 // The "KLZC" compressed file stream: the magic, then each 16384-byte piece of
 // the file as a little-endian 2-byte length and a compressed block.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
 
@@ -19,6 +20,16 @@ struct StreamReport {
 // when a read failed (or a stop was requested: ReadBytes). `report` may be
 // null.
 int EncodeStream(FILE* in, FILE* out, StreamReport* report);
+
+// The room EncodeStreamBytes needs for `size` bytes (a little more than the
+// stream's longest possible length).
+size_t StreamRoom(size_t size);
+
+// The stream of `size` bytes held in memory (below 4 GB) into out, which has
+// StreamRoom(size) bytes: the bytes EncodeStream writes for a file that holds
+// them. Returns the stream's length; `report` (may be null) as EncodeStream
+// fills it.
+size_t EncodeStreamBytes(const uint8_t* data, size_t size, uint8_t* out, StreamReport* report);
 
 // Decodes a stream that starts at in's current position and is `limit` bytes
 // long (magic included; UINT32_MAX: up to the end of `in`) into `out`.

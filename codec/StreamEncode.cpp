@@ -2,6 +2,8 @@
 // pieces, each written as its little-endian length and its compressed block.
 #include "codec/Stream.h"
 
+#include <string.h>
+
 #include "codec/Block.h"
 #include "common/FileHelpers.h"
 
@@ -41,6 +43,31 @@ done:
     if (report)
         *report = r;
     return result;
+}
+
+size_t StreamRoom(size_t size)
+{
+    size_t pieces = (size + kBlockSize - 1) / kBlockSize;
+    return 4 + pieces * (2 + kBlockRoom);
+}
+
+size_t EncodeStreamBytes(const uint8_t* data, size_t size, uint8_t* out, StreamReport* report)
+{
+    StreamReport r = {0, 0, 4};
+    memcpy(out, "KLZC", 4);
+    for (size_t at = 0; at < size; at += kBlockSize) {
+        size_t n = size - at < kBlockSize ? size - at : kBlockSize;
+        uint8_t* head = out + r.outputBytes;
+        uint16_t len = CompressBlock(data + at, (uint16_t)n, head + 2);
+        head[0] = (uint8_t)len;
+        head[1] = (uint8_t)(len >> 8);
+        r.sourceBytes += (uint32_t)n;
+        r.codedBytes += len;
+        r.outputBytes += 2u + len;
+    }
+    if (report)
+        *report = r;
+    return r.outputBytes;
 }
 
 int EncodeStreamFile(const char* source, const char* dest)

@@ -9,19 +9,16 @@
 // loops decide it, so the outcome is that of EncodeStream / DecodeStream.
 #include "codec/Stream.h"
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <thread>
-#include <vector>
 
 #include "codec/Block.h"
+#include "codec/WorkPool.h"
 #include "common/FileHelpers.h"
 
 namespace {
 
-enum { kLargestBlock = kBlockSize + 1, kBatch = 8, kSlotsPerThread = 2 * kBatch, kMaxThreads = 64 };
+enum { kLargestBlock = kBlockSize + 1, kBatch = 8, kSlotsPerThread = 2 * kBatch };
 
 int g_failWriteAt = 0;  // test hook: the count-th later write fails
 
@@ -46,133 +43,48 @@ struct Slot {
     SlotKind kind;
     uint32_t length;   // bytes in `in`
     int result;        // the worker's: block length, bytes decoded, or -1
-    bool done;         // the worker has finished with it
     uint8_t in[kLargestBlock];
     uint8_t out[kBlockRoom];
 };
 
-// The workers and the ring of slots they share with the calling thread.
-class Pool {
+// The ring of slots that the calling thread fills and empties in order, and
+// the pool that codes or decodes them. The slots are not cleared: each is
+// filled before it is used.
+class Ring {
 public:
-    // `threads` in all: the calling thread works too while it waits, so
-    // threads - 1 workers are started, and only once a second block comes
-    // (a file of one block is coded by the calling thread alone). The slots
-    // are not cleared: each is filled before it is used.
-    Pool(int threads, bool decode)
-        : decode_(decode), threads_(threads), size_((size_t)threads * kSlotsPerThread),
+    Ring(int threads, bool decode)
+        : decode_(decode), size_((size_t)threads * kSlotsPerThread),
           slots_(new (std::nothrow) Slot[size_])
     {
+        if (slots_)
+            pool_ = StartWorkPool(threads, size_, Code, this);
     }
-    ~Pool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        // The workers finish the queued blocks before they end.
-        for (std::thread& t : workers_)
-            t.join();
-    }
-    bool Ready() const { return slots_ != nullptr; }
+    // The pool ends first: it waits for the slots still in work.
+    ~Ring() { EndWorkPool(pool_); }
+    bool Ready() const { return pool_ != nullptr; }
     size_t Size() const { return size_; }
     Slot& At(uint64_t index) { return slots_[index % size_]; }
-
-    // Hands the `count` slots from `first` on, filled by the calling thread,
-    // to a worker.
-    void Submit(uint64_t first, uint32_t count)
-    {
-        if (count == 0)
-            return;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (uint32_t k = 0; k < count; ++k)
-                At(first + k).done = false;
-            queue_.push_back(Job{first, count});
-        }
-        submitted_ += count;
-        if (workers_.empty() && submitted_ > 1) {
-            for (int k = 1; k < threads_; ++k)
-                workers_.emplace_back([this] { Work(); });
-        }
-        wake_.notify_one();
-    }
-
-    // Waits until the slot of `index` is done, doing queued work meanwhile:
-    // on a busy machine the workers may get no processor for a while.
-    void Wait(uint64_t index)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!At(index).done) {
-            if (!RunOne(lock))
-                finished_.wait(lock);
-        }
-    }
+    void Submit(uint64_t first, uint32_t count) { SubmitWork(pool_, first, count); }
+    void Wait(uint64_t index) { WaitForWork(pool_, index); }
 
 private:
-    struct Job {
-        uint64_t first;
-        uint32_t count;
-    };
-
-    // Takes the next queued job, if any, and does it with the lock released.
-    // Returns false when the queue was empty.
-    bool RunOne(std::unique_lock<std::mutex>& lock)
+    static void Code(void* owner, uint64_t first, uint32_t count)
     {
-        if (next_ == queue_.size())
-            return false;
-        Job job = queue_[next_++];
-        if (next_ == queue_.size()) {
-            queue_.clear();
-            next_ = 0;
-        }
-        lock.unlock();
-        for (uint32_t k = 0; k < job.count; ++k) {
-            Slot& s = At(job.first + k);
-            if (decode_)
+        Ring* ring = (Ring*)owner;
+        for (uint32_t k = 0; k < count; ++k) {
+            Slot& s = ring->At(first + k);
+            if (ring->decode_)
                 s.result = DecompressBlock(s.in, s.length, s.out, kBlockSize);
             else
                 s.result = CompressBlock(s.in, (uint16_t)s.length, s.out);
         }
-        lock.lock();
-        for (uint32_t k = 0; k < job.count; ++k)
-            At(job.first + k).done = true;
-        finished_.notify_all();
-        return true;
-    }
-
-    void Work()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            if (RunOne(lock))
-                continue;
-            if (stopping_)
-                return;
-            wake_.wait(lock);
-        }
     }
 
     bool decode_;
-    int threads_;
     size_t size_;
     std::unique_ptr<Slot[]> slots_;
-    uint64_t submitted_ = 0;
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable finished_;
-    std::vector<Job> queue_;
-    size_t next_ = 0;
-    bool stopping_ = false;
+    WorkPool* pool_ = nullptr;
 };
-
-int ThreadCount(int threads)
-{
-    if (threads <= 0)
-        threads = StreamThreadsDefault();
-    return threads > kMaxThreads ? kMaxThreads : threads;
-}
 
 // Reads the next piece of the file into a slot, as EncodeStream reads.
 // Returns 1 for a whole piece, 0 for the last one (short or empty: the
@@ -223,8 +135,7 @@ void ReadBlock(FILE* in, uint32_t limit, uint32_t* left, Slot& s)
 
 int StreamThreadsDefault(void)
 {
-    unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : (int)cores;
+    return WorkThreads(0);
 }
 
 void FailNthStreamWrite(int count)
@@ -234,13 +145,13 @@ void FailNthStreamWrite(int count)
 
 int EncodeStreamThreaded(FILE* in, FILE* out, StreamReport* report, int threads)
 {
-    threads = ThreadCount(threads);
+    threads = WorkThreads(threads);
     if (threads == 1)
         return EncodeStream(in, out, report);
     StreamReport r = {0, 0, 0};
     int result = -1;
-    Pool pool(threads, false);
-    if (!pool.Ready())
+    Ring ring(threads, false);
+    if (!ring.Ready())
         return EncodeStream(in, out, report);
     uint64_t read = 0;     // slots read
     uint64_t written = 0;  // slots written
@@ -252,10 +163,10 @@ int EncodeStreamThreaded(FILE* in, FILE* out, StreamReport* report, int threads)
     r.outputBytes = 4;
     for (;;) {
         // Keep the ring full, then write the oldest slot once it is coded.
-        while (!ended && read - written + kBatch <= pool.Size()) {
+        while (!ended && read - written + kBatch <= ring.Size()) {
             uint64_t first = read;
             while (read - first < kBatch && !ended) {
-                Slot& s = pool.At(read);
+                Slot& s = ring.At(read);
                 int whole = ReadPiece(in, s);
                 readFailed = whole < 0;
                 // A short piece is the end of the file, as in EncodeStream.
@@ -263,15 +174,15 @@ int EncodeStreamThreaded(FILE* in, FILE* out, StreamReport* report, int threads)
                 if (whole >= 0 && s.kind == kPiece)
                     ++read;
             }
-            pool.Submit(first, (uint32_t)(read - first));
+            ring.Submit(first, (uint32_t)(read - first));
         }
         if (written == read) {
             // Everything read is written; a failed read takes its turn here.
             result = readFailed ? -2 : 0;
             break;
         }
-        pool.Wait(written);
-        Slot& s = pool.At(written++);
+        ring.Wait(written);
+        Slot& s = ring.At(written++);
         uint16_t len = (uint16_t)s.result;
         uint8_t head[2] = {(uint8_t)len, (uint8_t)(len >> 8)};
         if (!PutBytes(out, head, 2) || !PutBytes(out, s.out, len))
@@ -281,7 +192,7 @@ int EncodeStreamThreaded(FILE* in, FILE* out, StreamReport* report, int threads)
         r.outputBytes += 2u + len;
     }
 done:
-    // The pool's end waits for the blocks still in work; their results go
+    // The ring's end waits for the blocks still in work; their results go
     // nowhere.
     if (report)
         *report = r;
@@ -290,15 +201,15 @@ done:
 
 int DecodeStreamThreaded(FILE* in, uint32_t limit, FILE* out, StreamReport* report, int threads)
 {
-    threads = ThreadCount(threads);
+    threads = WorkThreads(threads);
     if (threads == 1)
         return DecodeStream(in, limit, out, report);
     StreamReport r = {0, 0, 0};
     uint32_t left = limit;
     uint8_t magic[4];
     int result = 1;
-    Pool pool(threads, true);
-    if (!pool.Ready())
+    Ring ring(threads, true);
+    if (!ring.Ready())
         return DecodeStream(in, limit, out, report);
     uint64_t read = 0;
     uint64_t written = 0;
@@ -310,10 +221,10 @@ int DecodeStreamThreaded(FILE* in, uint32_t limit, FILE* out, StreamReport* repo
         goto done;
     r.sourceBytes = 4;
     for (;;) {
-        while (!ended && read - written + kBatch <= pool.Size()) {
+        while (!ended && read - written + kBatch <= ring.Size()) {
             uint64_t first = read;
             while (read - first < kBatch) {
-                Slot& s = pool.At(read);
+                Slot& s = ring.At(read);
                 ReadBlock(in, limit, &left, s);
                 if (s.kind != kPiece) {
                     ended = true;
@@ -321,13 +232,13 @@ int DecodeStreamThreaded(FILE* in, uint32_t limit, FILE* out, StreamReport* repo
                 }
                 ++read;
             }
-            pool.Submit(first, (uint32_t)(read - first));
+            ring.Submit(first, (uint32_t)(read - first));
             if (ended)
                 ++read;  // the end or the damage takes its turn in order
         }
         if (written == read)
             break;
-        Slot& s = pool.At(written);
+        Slot& s = ring.At(written);
         if (s.kind == kEnd) {
             result = 0;
             break;
@@ -338,7 +249,7 @@ int DecodeStreamThreaded(FILE* in, uint32_t limit, FILE* out, StreamReport* repo
         // Only the last block may stand for fewer than 16384 bytes.
         if (s.kind == kDamagedHead || lastWasShort)
             break;
-        pool.Wait(written++);
+        ring.Wait(written++);
         r.sourceBytes += s.length;
         if (s.result < 0)
             break;

@@ -88,6 +88,21 @@ long ReadBytes(FILE* file, void* data, size_t n) {
     return (long)got;
 }
 
+long ReadWhole(FILE* file, void* data, size_t room, uint64_t expected) {
+    if (s_stopRequested) return -1;
+    if (s_failReadCountdown > 0 && --s_failReadCountdown == 0) return -1;
+    size_t got = 0;
+    while (got < room) {
+        size_t want = room - got;
+        long n = ReadUnbuffered(file, (char*)data + got, want);
+        if (n < 0) return -1;
+        if (n == 0) break;
+        got += (size_t)n;
+        if ((size_t)n < want && got == expected) break;
+    }
+    return (long)got;
+}
+
 void FailNthRead(int count) {
     s_failReadCountdown = count > 0 ? count : 0;
 }

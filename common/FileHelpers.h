@@ -180,8 +180,22 @@ void FailNthWrite(int count);
 // a stop was requested. n is at most 65536.
 long ReadBytes(FILE* file, void* data, size_t n);
 
-// Test hook: the count-th later call of ReadBytes (1 = the next one) fails;
-// every call after it works again. 0 turns the hook off.
+// Reads a file whole from its position into data (room bytes): until the
+// file ends or room bytes have come. `expected` is the length the caller
+// knows the file to have: a read that comes back short exactly there is
+// taken as the end, without the further read that would confirm it. The
+// reads go straight to the platform: nothing may have been read through the
+// file's own buffer. Returns the number of bytes read (room: the file may
+// hold more), or -1 when a read failed or a stop was requested. One call for
+// the test hook below.
+long ReadWhole(FILE* file, void* data, size_t room, uint64_t expected);
+
+// One read of up to n bytes straight from the file's descriptor or handle,
+// past its buffer. Returns the number of bytes read (0 at the end), or -1.
+long ReadUnbuffered(FILE* file, void* data, size_t n);
+
+// Test hook: the count-th later call of ReadBytes or ReadWhole (1 = the next
+// one) fails; every call after it works again. 0 turns the hook off.
 void FailNthRead(int count);
 
 // Asks the running operation to stop at its next safe point (1), or

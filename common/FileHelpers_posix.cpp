@@ -351,7 +351,7 @@ FILE* CreateNewFile(const char* path) {
 FILE* OpenShared(const char* path, const char* mode) {
     int flags = strchr(mode, '+') != 0 ? O_RDWR : O_RDONLY;
     // Not blocking while it is looked at: opening a pipe would wait for a
-    // writer.
+    // writer. On a regular file the flag changes nothing, so it is left set.
     int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return 0;
     struct stat st;
@@ -360,10 +360,17 @@ FILE* OpenShared(const char* path, const char* mode) {
         errno = EISDIR;
         return 0;
     }
-    (void)fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* file = fdopen(fd, mode);
     if (file == 0) close(fd);
     return file;
+}
+
+long ReadUnbuffered(FILE* file, void* data, size_t n) {
+    ssize_t got;
+    do {
+        got = read(fileno(file), data, n);
+    } while (got < 0 && errno == EINTR);
+    return got < 0 ? -1 : (long)got;
 }
 
 int SeekFile(FILE* file, uint64_t offset) {

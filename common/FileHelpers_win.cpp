@@ -254,6 +254,16 @@ FILE* OpenShared(const char* path, const char* mode) {
     return file;
 }
 
+long ReadUnbuffered(FILE* file, void* data, size_t n) {
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    DWORD got = 0;
+    if (handle == INVALID_HANDLE_VALUE || n > 0x7FFFFFFF ||
+        !ReadFile(handle, data, (DWORD)n, &got, 0)) {
+        return -1;
+    }
+    return (long)got;
+}
+
 int SeekFile(FILE* file, uint64_t offset) {
     return fseeko64(file, (off64_t)offset, SEEK_SET) == 0 ? 1 : 0;
 }

@@ -48,6 +48,10 @@ std::string Noise(size_t size, uint32_t seed) {
     return bytes;
 }
 
+// Files of this size and more are coded through a temporary file; smaller
+// ones in memory.
+const size_t kThroughTempFile = 1 << 20;
+
 AddOptions Options(const std::string& folder, const char* pattern, int recurse) {
     AddOptions options;
     memset(&options, 0, sizeof options);
@@ -193,46 +197,57 @@ TEST(ArchiveAdd, AppendsToWhatIsThere) {
 
 TEST(ArchiveAdd, TemporaryNamesContinueAndSkipTakenOnes) {
     Scratch s;
-    s.Write("src/a.txt", "aaa");
-    s.Write("src/b.txt", "bbb");
+    // Two files large enough for a temporary file, and a small one that is
+    // coded in memory: it takes a number but makes no file.
+    std::string a = Noise(kThroughTempFile, 1);
+    std::string b = Noise(kThroughTempFile + 1, 2);
+    s.Write("src/a.bin", a);
+    s.Write("src/b.bin", b);
+    s.Write("src/c.txt", "ccc");
     std::vector<std::string> seen;
     Recorder ui;
     // The temporary file exists while its file's status is shown.
     ui.onStatus = [&](const std::string&) {
         for (const std::string& name : List(s.temp(), "xcmp*.tmp")) seen.push_back(name);
     };
-    char expected[3][32];
+    char expected[4][32];
     int start = AddTempCounter();
-    ASSERT_EQ(2, Add(s / "src", "*.*", 0, s / "a.qsp", &ui));
-    EXPECT_EQ(start + 2, AddTempCounter());
+    snprintf(expected[0], sizeof expected[0], "xcmp%4.4d.tmp", start + 1);
+    snprintf(expected[1], sizeof expected[1], "xcmp%4.4d.tmp", start + 2);
+    ASSERT_EQ(3, Add(s / "src", "*.*", 0, s / "a.qsp", &ui));
+    EXPECT_EQ(start + 3, AddTempCounter());
+    EXPECT_EQ((std::vector<std::string>{expected[0], expected[1]}), seen);
 
     // A file under the next name that appears while an add runs (another
     // program's, or a planted one) is neither used nor removed by that add.
-    snprintf(expected[0], sizeof expected[0], "xcmp%4.4d.tmp", start + 3);
-    snprintf(expected[1], sizeof expected[1], "xcmp%4.4d.tmp", start + 4);
-    snprintf(expected[2], sizeof expected[2], "xcmp%4.4d.tmp", start + 5);
+    snprintf(expected[0], sizeof expected[0], "xcmp%4.4d.tmp", start + 4);
+    snprintf(expected[1], sizeof expected[1], "xcmp%4.4d.tmp", start + 5);
+    snprintf(expected[2], sizeof expected[2], "xcmp%4.4d.tmp", start + 6);
     std::string planted = s / ("temp/" + std::string(expected[1]));
     seen.clear();
     ui.onStatus = [&](const std::string& text) {
         for (const std::string& name : List(s.temp(), "xcmp*.tmp")) seen.push_back(name);
-        if (text == "Adding: a.txt") WriteAll(planted, "planted");
+        if (text == "Adding: a.bin") WriteAll(planted, "planted");
     };
-    ASSERT_EQ(2, Add(s / "src", "*.*", 0, s / "a.qsp", &ui));
-    EXPECT_EQ(start + 5, AddTempCounter());
+    ASSERT_EQ(3, Add(s / "src", "*.*", 0, s / "a.qsp", &ui));
+    EXPECT_EQ(start + 7, AddTempCounter());
     EXPECT_EQ("planted", ReadAll(planted));
-    // While a.txt is added: its own; while b.txt is added: the planted file
-    // and b.txt's own, which passed over the taken number.
-    EXPECT_EQ((std::vector<std::string>{expected[0], expected[1], expected[2]}), seen);
+    // While a.bin is added: its own; while b.bin is added: the planted file
+    // and b.bin's own, which passed over the taken number; while c.txt is
+    // added: the planted file alone.
+    EXPECT_EQ((std::vector<std::string>{expected[0], expected[1], expected[2], expected[1]}),
+              seen);
     EXPECT_EQ(std::vector<std::string>{expected[1]}, List(s.temp()));
     std::vector<Listed> entries = ReadArchive(s, s / "a.qsp");
-    ASSERT_EQ(4u, entries.size());
-    EXPECT_EQ("bbb", entries[3].data);
-    EXPECT_EQ(12u, TotalOf(ReadAll(s / "a.qsp")));
+    ASSERT_EQ(6u, entries.size());
+    EXPECT_EQ(b, entries[4].data);
+    EXPECT_EQ("ccc", entries[5].data);
+    EXPECT_EQ(2 * (a.size() + b.size() + 3), TotalOf(ReadAll(s / "a.qsp")));
 
     // Left behind by a killed add: no program holds it, so the next add
     // removes it before it starts.
     ui.onStatus = nullptr;
-    ASSERT_EQ(2, Add(s / "src", "*.*", 0, s / "a.qsp", &ui));
+    ASSERT_EQ(3, Add(s / "src", "*.*", 0, s / "a.qsp", &ui));
     EXPECT_TRUE(List(s.temp()).empty());
 }
 
@@ -285,19 +300,26 @@ TEST(ArchiveAdd, FailedWriteLeavesTheArchiveAsItWas) {
     }
 }
 
+// A file coded in memory needs no temporary file; a larger one is left out
+// without one.
 TEST(ArchiveAdd, NoTemporaryFileMeansNoEntry) {
     Scratch s;
-    s.Write("src/a.txt", "aaa");
+    s.Write("src/a.bin", Noise(kThroughTempFile, 4));
+    s.Write("src/b.txt", "bbb");
     std::string archive = s / "a.qsp";
-    std::string before = MakeArchive(s, archive, {{"x\\y.txt", "yyy"}}, 3);
+    MakeArchive(s, archive, {{"x\\y.txt", "yyy"}}, 3);
     // The temporary folder is a file: nothing can be made in it.
     ScratchFolder::RemoveTree(s.temp());
     s.Write("temp", "in the way");
     Recorder ui;
-    EXPECT_EQ(0, Add(s / "src", "*.*", 0, archive, &ui));
-    EXPECT_EQ(before, ReadAll(archive));
-    EXPECT_EQ(1u, ui.skipped.size());
-    EXPECT_EQ(1, ui.steps);
+    EXPECT_EQ(1, Add(s / "src", "*.*", 0, archive, &ui));
+    EXPECT_EQ(std::vector<std::string>{s / "src/a.bin"}, ui.skipped);
+    EXPECT_EQ(std::vector<std::string>{"temporary file cannot be created"}, ui.skippedReasons);
+    EXPECT_EQ(2, ui.steps);
+    std::vector<Listed> entries = ReadArchive(s, archive);
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ("bbb", entries[1].data);
+    EXPECT_EQ(6u, TotalOf(ReadAll(archive)));
 }
 
 // Files are compressed on worker threads; the archive, the reports and
@@ -538,56 +560,164 @@ TEST(ArchiveAdd, AnAddStillRunningIsLeftAlone) {
 }
 
 // Ctrl-C and the like ask for a stop: the add puts the archive back itself,
-// also the entries it had already written, and says so.
+// also the entries it had already written, and says so; on any number of
+// threads, with files read ahead behind the one that sees the stop.
 TEST(ArchiveAdd, AStopRequestPutsTheArchiveBack) {
-    for (int early = 0; early < 2; ++early) {
-        SCOPED_TRACE(early ? "before the add" : "after the first file");
-        Scratch s;
-        s.Write("src/a.txt", Noise(40000, 2));
-        s.Write("src/b.txt", "bbb");
-        std::string archive = s / "a.qsp";
-        std::string before = MakeArchive(s, archive, {{"x\\o.txt", "ooo"}}, 3);
-        Recorder ui;
-        if (early) SetStopRequest(1);
-        ui.onStatus = [&](const std::string& text) {
-            if (text == "Adding: b.txt") SetStopRequest(1);
-        };
-        int added = Add(s / "src", "*.*", 0, archive, &ui);
-        SetStopRequest(0);
-        EXPECT_EQ(0, added);
-        EXPECT_EQ(before, ReadAll(archive));
-        EXPECT_EQ(std::vector<std::string>{"interrupted; the archive was left as it was"},
-                  ui.failedReasons);
-        EXPECT_TRUE(ui.skipped.empty());
-        EXPECT_FALSE(Exists(NotePath(archive)));
-        EXPECT_TRUE(List(s.temp()).empty());
+    for (int threads : {1, 2, 7}) {
+        for (int early = 0; early < 2; ++early) {
+            SCOPED_TRACE(std::string(early ? "before the add" : "after the first file") +
+                         ", threads " + std::to_string(threads));
+            Scratch s;
+            s.Write("src/a.txt", Noise(40000, 2));
+            s.Write("src/b.txt", "bbb");
+            for (int i = 0; i < 100; ++i) s.Write("src/c" + std::to_string(i) + ".txt", Noise(3000, i));
+            std::string archive = s / "a.qsp";
+            std::string before = MakeArchive(s, archive, {{"x\\o.txt", "ooo"}}, 3);
+            Recorder ui;
+            if (early) SetStopRequest(1);
+            ui.onStatus = [&](const std::string& text) {
+                if (text == "Adding: b.txt") SetStopRequest(1);
+            };
+            AddOptions options = Options(s / "src", "*.*", 0);
+            options.threads = threads;
+            int added = AddToArchive(&options, archive.c_str(), 2, 102, &ui.ui, nullptr);
+            SetStopRequest(0);
+            EXPECT_EQ(0, added);
+            EXPECT_EQ(before, ReadAll(archive));
+            EXPECT_EQ(std::vector<std::string>{"interrupted; the archive was left as it was"},
+                      ui.failedReasons);
+            EXPECT_TRUE(ui.skipped.empty());
+            // Nothing is said of the files behind the one that saw the stop.
+            EXPECT_EQ(early ? 1u : 2u, ui.statuses.size());
+            EXPECT_FALSE(Exists(NotePath(archive)));
+            EXPECT_TRUE(List(s.temp()).empty());
+        }
     }
 }
 
 // A read error fails that file alone; a file that changes size while it is
-// read is stored as read, with a warning.
+// read is stored as read, with a warning. On one thread each file's status
+// comes before its read, so the status can change the file.
 TEST(ArchiveAdd, ReadErrorsFailTheFileAndChangesAreWarned) {
-    Scratch s;
-    s.Write("src/a_broken.bin", Noise(40000, 3));  // three pieces: the second read fails
-    s.Write("src/b_grows.txt", "short");
-    s.Write("src/c_fine.txt", "fine");
-    std::string archive = s / "a.qsp";
-    Recorder ui;
-    ui.onStatus = [&](const std::string& text) {
-        if (text == "Adding: a_broken.bin") FailNthRead(2);
-        if (text == "Adding: b_grows.txt") WriteAll(s / "src/b_grows.txt", "longer than before");
+    struct Case {
+        size_t brokenSize;
+        int failingRead;
     };
-    EXPECT_EQ(2, Add(s / "src", "*.*", 0, archive, &ui));
-    FailNthRead(0);
-    EXPECT_EQ(std::vector<std::string>{s / "src/a_broken.bin"}, ui.skipped);
-    EXPECT_EQ(std::vector<std::string>{"read error; the file was not added"}, ui.skippedReasons);
-    EXPECT_EQ(std::vector<std::string>{s / "src/b_grows.txt"}, ui.warned);
-    std::vector<Listed> entries = ReadArchive(s, archive);
-    ASSERT_EQ(2u, entries.size());
-    EXPECT_EQ("longer than before", entries[0].data);
-    EXPECT_EQ("fine", entries[1].data);
-    EXPECT_EQ(22u, TotalOf(ReadAll(archive)));
-    EXPECT_TRUE(List(s.temp()).empty());
+    // In memory a file is one read; through a temporary file it is read in
+    // pieces, and the second fails.
+    const Case cases[] = {{40000, 1}, {kThroughTempFile + 40000, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.brokenSize);
+        Scratch s;
+        s.Write("src/a_broken.bin", Noise(c.brokenSize, 3));
+        s.Write("src/b_grows.txt", "short");
+        s.Write("src/c_fine.txt", "fine");
+        s.Write("src/d_shrinks.txt", "longer than it will be");
+        std::string archive = s / "a.qsp";
+        Recorder ui;
+        ui.onStatus = [&](const std::string& text) {
+            if (text == "Adding: a_broken.bin") FailNthRead(c.failingRead);
+            if (text == "Adding: b_grows.txt") WriteAll(s / "src/b_grows.txt", "longer than before");
+            if (text == "Adding: d_shrinks.txt") WriteAll(s / "src/d_shrinks.txt", "shorter");
+        };
+        AddOptions options = Options(s / "src", "*.*", 0);
+        options.threads = 1;
+        EXPECT_EQ(3, AddToArchive(&options, archive.c_str(), 2, 4, &ui.ui, nullptr));
+        FailNthRead(0);
+        EXPECT_EQ(std::vector<std::string>{s / "src/a_broken.bin"}, ui.skipped);
+        EXPECT_EQ(std::vector<std::string>{"read error; the file was not added"}, ui.skippedReasons);
+        EXPECT_EQ((std::vector<std::string>{s / "src/b_grows.txt", s / "src/d_shrinks.txt"}),
+                  ui.warned);
+        std::vector<Listed> entries = ReadArchive(s, archive);
+        ASSERT_EQ(3u, entries.size());
+        EXPECT_EQ("longer than before", entries[0].data);
+        EXPECT_EQ("fine", entries[1].data);
+        EXPECT_EQ("shorter", entries[2].data);
+        EXPECT_EQ(29u, TotalOf(ReadAll(archive)));
+        EXPECT_EQ(4, ui.steps);
+        EXPECT_TRUE(List(s.temp()).empty());
+    }
+}
+
+// Each file's entry holds the stream the codec makes of it, whether it was
+// coded in memory or through a temporary file, on one thread or several:
+// the archive is byte for byte the one the container's writer makes.
+TEST(ArchiveAdd, EntriesAreTheCodecsStreamsOnEitherSideOfTheMemoryLimit) {
+    const size_t sizes[] = {1, 16384, 16385, kThroughTempFile - 1, kThroughTempFile,
+                            kThroughTempFile + 16385};
+    Scratch s;
+    std::vector<Entry> expected;
+    uint32_t total = 0;
+    for (size_t i = 0; i < sizeof sizes / sizeof sizes[0]; ++i) {
+        std::string name = "src/f" + std::to_string(i) + ".bin";
+        // Half noise, half runs: blocks of both kinds.
+        std::string bytes = Noise(sizes[i] / 2, (uint32_t)i) + std::string(sizes[i] - sizes[i] / 2, 'r');
+        s.Write(name, bytes);
+        FoundFile info;
+        ASSERT_TRUE(GetFileInfo((s / name).c_str(), &info));
+        std::string stored = StoredPrefix(s / "src") + "f" + std::to_string(i) + ".bin";
+        expected.emplace_back(stored, bytes, info.attributes, info.time);
+        total += (uint32_t)bytes.size();
+    }
+    std::string wanted = MakeArchive(s, s / "expected.qsp", expected, total);
+    for (int threads : {1, 2, 7}) {
+        SCOPED_TRACE(threads);
+        std::string archive = s / ("t" + std::to_string(threads) + ".qsp");
+        AddOptions options = Options(s / "src", "*.*", 0);
+        options.threads = threads;
+        Recorder ui;
+        EXPECT_EQ(6, AddToArchive(&options, archive.c_str(), 2, 6, &ui.ui, nullptr));
+        EXPECT_TRUE(ReadAll(archive) == wanted);
+    }
+}
+
+// Many small files (read ahead and coded on the workers), a large one, a
+// refused one and subfolders between them: the archive, the reports and
+// their order are the same for every thread count, also when a read fails.
+TEST(ArchiveAdd, ManyFilesGiveTheSameArchiveAndReportsOnEveryThreadCount) {
+    Scratch s;
+    for (int i = 0; i < 300; ++i) {
+        char name[64];
+        snprintf(name, sizeof name, "src/%sf%03d.bin", i % 60 == 0 ? "sub/" : "", i);
+        size_t size = 1 + (size_t)i * 7919 % 70000;
+        std::string bytes = i % 3 == 0 ? Noise(size, (uint32_t)i) : std::string();
+        for (int line = 0; bytes.size() < size; ++line) bytes += "line " + std::to_string(line % 97) + "\n";
+        s.Write(name, bytes.substr(0, size));
+    }
+    s.Write("src/f150_large.bin", Noise(kThroughTempFile + 5, 8));
+#if !defined(_WIN32)
+    s.Write("src/f2/aux.c", "a device name on Windows: refused");
+#endif
+    for (int failingRead : {0, 37}) {
+        std::string first;
+        Recorder firstUi;
+        for (int threads : {1, 2, 7, 0}) {
+            SCOPED_TRACE("read " + std::to_string(failingRead) + " fails, threads " +
+                         std::to_string(threads));
+            std::string archive = s / ("t" + std::to_string(threads) + ".qsp");
+            AddOptions options = Options(s / "src", "*.*", 1);
+            options.threads = threads;
+            Recorder ui;
+            FailNthRead(failingRead);
+            int added = AddToArchive(&options, archive.c_str(), 2, 302, &ui.ui, nullptr);
+            FailNthRead(0);
+            EXPECT_EQ(failingRead != 0 ? 300 : 301, added);
+            EXPECT_EQ(302 - (kPathSeparator == '\\' ? 1 : 0), ui.steps);
+            if (threads == 1) {
+                first = ReadAll(archive);
+                firstUi = ui;
+                EXPECT_EQ(failingRead != 0 ? 1u : 0u, ui.skippedReasons.size() -
+                                                          (kPathSeparator == '\\' ? 0u : 1u));
+            }
+            EXPECT_TRUE(ReadAll(archive) == first);
+            EXPECT_EQ(firstUi.statuses, ui.statuses);
+            EXPECT_EQ(firstUi.skipped, ui.skipped);
+            EXPECT_EQ(firstUi.skippedReasons, ui.skippedReasons);
+            EXPECT_EQ(firstUi.warned, ui.warned);
+            ScratchFolder::RemoveTree(archive);
+            EXPECT_TRUE(List(s.temp()).empty());
+        }
+    }
 }
 
 #if !defined(_WIN32)

@@ -115,8 +115,9 @@ int PrepareSource(const QspOptions& o, const char* path, const char* archive, Ad
         snprintf(source->options.pattern, kNameRoom, "%s", o.pattern ? o.pattern : "*.*");
         source->options.includeSubfolders = o.recurse;
         if (!SetSourceFolder(o, path, path, source)) return 0;
+        // The count is the progress bar's range: without a bar, no walk for it.
         char* counted = source->enterFirst[0] != 0 ? source->enterFirst : source->options.sourceFolder;
-        source->expected = CountFiles(counted, o.recurse);
+        if (TerminalShowsBar(o.quiet)) source->expected = CountFiles(counted, o.recurse);
         return 1;
     }
     const char* name = LastNamePart(path);

@@ -147,12 +147,16 @@ void OnEntryDone(void* context) {
 
 }  // namespace
 
+int TerminalShowsBar(int quiet) {
+    return !quiet && IsTerminal(stderr);
+}
+
 void InitTerminalUi(TerminalUi* terminal, const char* echoPrefix, OverwriteMode overwrite,
                     int quiet) {
     memset(terminal, 0, sizeof *terminal);
     terminal->echoPrefix = echoPrefix;
     terminal->overwrite = overwrite;
-    terminal->bar = !quiet && IsTerminal(stderr);
+    terminal->bar = TerminalShowsBar(quiet);
     OperationUi& ui = terminal->ui;
     ui.context = terminal;
     ui.begin = OnBegin;

@@ -29,6 +29,10 @@ struct TerminalUi {
     int chosen;                  // entries an expand chose
 };
 
+// 1 when a command with this quiet setting draws a progress bar (the range
+// matters to nobody else).
+int TerminalShowsBar(int quiet);
+
 // Sets up the record and its OperationUi. echoPrefix may be null (no lines);
 // quiet leaves the progress bar out even on a terminal.
 void InitTerminalUi(TerminalUi* terminal, const char* echoPrefix, OverwriteMode overwrite,
