@@ -4,6 +4,7 @@
 // complete; it never replaces the input, and replaces another existing file
 // only with -f.
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "archive/OperationSupport.h"
@@ -14,6 +15,9 @@
 
 namespace {
 
+// The buffer of each end: a few hundred blocks move per read or write.
+enum { kEndBuffer = 1 << 20 };
+
 // The two ends of one conversion.
 struct StreamEnds {
     const char* inName;
@@ -21,7 +25,19 @@ struct StreamEnds {
     FILE* in;
     FILE* out;
     char work[kPathRoom];  // the file written beside a named output, else ""
+    int replaces;          // the named output existed (-f): the old file is kept until the swap
 };
+
+// Gives both ends their large buffers before anything moves through them.
+// Without memory for them the ends keep the library's own.
+void BufferEnds(StreamEnds* ends) {
+    static char* buffers[2];
+    FILE* files[2] = {ends->in, ends->out};
+    for (int k = 0; k < 2; ++k) {
+        if (buffers[k] == nullptr) buffers[k] = (char*)malloc(kEndBuffer);
+        if (buffers[k] != nullptr) (void)setvbuf(files[k], buffers[k], _IOFBF, kEndBuffer);
+    }
+}
 
 int IsStandard(const char* name) {
     return strcmp(name, "-") == 0;
@@ -51,7 +67,8 @@ int OpenEnds(const QspOptions& o, int compressing, StreamEnds* ends) {
         ReportError(ends->outName, "is the input file; nothing written");
         return kExitUsage;
     }
-    if (outIsFile && GetFileInfo(ends->outName, &existing)) {
+    ends->replaces = outIsFile && GetFileInfo(ends->outName, &existing);
+    if (ends->replaces) {
         if (existing.attributes & kAttrDirectory) {
             ReportError(ends->outName, "is a folder");
             return kExitUsage;
@@ -71,6 +88,7 @@ int OpenEnds(const QspOptions& o, int compressing, StreamEnds* ends) {
     if (!outIsFile) {
         UseBinaryMode(stdout);
         ends->out = stdout;
+        BufferEnds(ends);
         return -1;
     }
     char folder[kPathRoom];
@@ -82,6 +100,7 @@ int OpenEnds(const QspOptions& o, int compressing, StreamEnds* ends) {
         if (ends->in != stdin) fclose(ends->in);
         return kExitUsage;
     }
+    BufferEnds(ends);
     return -1;
 }
 
@@ -96,7 +115,13 @@ int CloseEnds(StreamEnds* ends, int keep) {
         return 0;
     }
     int ok = CloseChecked(ends->out);
-    if (keep && ok) ok = ReplaceFileAtomically(ends->work, ends->outName);
+    // A new output replaces nothing, so nothing is lost when the machine
+    // stops before it reaches the disk; one that replaces a file is flushed
+    // first, so that the old one survives a crash. A file that appeared
+    // meanwhile is replaced as before.
+    if (keep && ok && (ends->replaces || !MoveToNewName(ends->work, ends->outName))) {
+        ok = ReplaceFileAtomically(ends->work, ends->outName);
+    }
     if (!keep || !ok) (void)DeletePath(ends->work);
     if (keep && !ok) ReportError(ends->outName, "cannot be written");
     return ok;
