@@ -4,12 +4,14 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <chrono>
+
 #include "common/FileHelpers.h"
 #include "tools/qsp/Commands.h"
 
 namespace {
 
-enum { kBarWidth = 30, kLineWidth = 78 };
+enum { kBarWidth = 30, kLineWidth = 78, kRedrawMs = 100 };
 
 TerminalUi* Of(void* context) {
     return (TerminalUi*)context;
@@ -22,8 +24,15 @@ void ClearBar(TerminalUi* t) {
     t->barShown = 0;
 }
 
-void DrawBar(TerminalUi* t) {
+// Draws the bar; unless `now` is set, at most every kRedrawMs: a console
+// can take longer to draw a line than a small file takes to add.
+void DrawBar(TerminalUi* t, bool now = true) {
     if (!t->bar || !t->active) return;
+    long long time = (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
+    if (!now && t->barShown && time - t->drawnAt < kRedrawMs) return;
+    t->drawnAt = time;
     int range = t->range > 0 ? t->range : 1;
     int done = t->done < range ? t->done : range;
     char bar[kBarWidth + 1];
@@ -51,7 +60,7 @@ void OnBegin(void* context, int range) {
 void OnStep(void* context) {
     TerminalUi* t = Of(context);
     ++t->done;
-    DrawBar(t);
+    DrawBar(t, t->done >= t->range);
 }
 
 void OnStatus(void* context, const char* text) {
@@ -63,7 +72,7 @@ void OnStatus(void* context, const char* text) {
         fflush(stdout);
     }
     snprintf(t->current, sizeof t->current, "%s", text);
-    DrawBar(t);
+    DrawBar(t, false);
 }
 
 void OnEnd(void* context) {

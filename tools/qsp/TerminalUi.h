@@ -22,6 +22,7 @@ struct TerminalUi {
     int done;
     char current[64];            // the last status text, shown beside the bar
     int barShown;                // a bar line is on the screen and must be cleared first
+    long long drawnAt;           // when the bar was last drawn, in ms of a steady clock
     int skipped;                 // files or entries left out, each reported on stderr
     int warned;                  // files stored with a warning, each reported on stderr
     int failed;                  // the whole operation failed
