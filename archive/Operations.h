@@ -53,7 +53,7 @@ struct AddOptions {
     // none). It is left out like the archive itself, so that a pack built
     // beside the archive it replaces never takes the old one in.
     char replacing[kNameRoom];
-    // Worker threads that compress each file (0: one per core; 1: the
+    // Worker threads that compress the files (0: one per core; 1: the
     // calling thread alone). The archive is the same for every count.
     int threads;
 };
@@ -105,10 +105,16 @@ struct AddRun {
 // stored name no reader could expand (UnsafeNameReason, or a backslash
 // inside a name where it is not the separator) are reported through
 // ui->skipped; a file that changes size while it is read is stored as read
-// and reported through ui->warned. Each file is compressed into
-// "<temp>xcmpNNNN.tmp" (a counter that runs for the life of the program;
-// such files that no running add holds, left by a killed one, are removed
-// first) and appended as an entry; the total is rewritten last.
+// and reported through ui->warned. A file below 1 MB is read whole and
+// compressed in memory; a larger one is compressed into "<temp>xcmpNNNN.tmp"
+// (such files that no running add holds, left by a killed one, are removed
+// first). Either way the counter behind those names, which runs for the life
+// of the program, is raised for each file. Each file is appended as an
+// entry; the total is rewritten last. With several threads the small files
+// are read ahead (at most 64 of them, about 4 MB) and compressed on the
+// workers while their entries are written, reported and counted in the
+// order of the walk: the archive and the reports are those of one thread,
+// only each file's status comes once it has been read rather than before.
 // `mode` is always 2 (compress every file). `expected` (from CountFiles) is
 // the progress range. *recursiveSearch (when not null) is set to
 // includeSubfolders: the last add decides the add-subfolders setting.
