@@ -54,6 +54,51 @@ static void FillFound(FoundFile* found, const char* name, DWORD attributes,
     found->time = FromFileTime(written);
 }
 
+// The deepest folder of the last absolute path that CreateDirectoryPath found
+// or made with every level a plain folder. Expanding an archive asks for the
+// same folders again and again; for a path below this one only the levels
+// past it need looking at (and making plain). Changing attributes or removing
+// anything through these helpers forgets it, and it is used only while it is
+// still a plain folder.
+static char s_madeFolder[kPathRoom];
+static size_t s_madeLength = 0;
+
+static void ForgetMadeFolder(void) {
+    s_madeFolder[0] = 0;
+    s_madeLength = 0;
+}
+
+static int IsAbsoluteFolderPath(const char* path) {
+    return (path[0] == '\\' && path[1] == '\\') || (path[0] != 0 && path[1] == ':' && path[2] == '\\');
+}
+
+// Forgets the remembered folder when `path` is it or one of the folders above
+// it (a relative path might be either).
+static void ForgetMadeFolderAt(const char* path) {
+    size_t length = strlen(path);
+    while (length > 1 && path[length - 1] == '\\') --length;
+    if (!IsAbsoluteFolderPath(path) ||
+        (length <= s_madeLength && _strnicmp(path, s_madeFolder, length) == 0 &&
+         (s_madeFolder[length] == 0 || s_madeFolder[length] == '\\'))) {
+        ForgetMadeFolder();
+    }
+}
+
+// Where the level-by-level walk of `path` may start: past the remembered
+// folder when path lies below it (or is it), else at `rootLength`.
+static size_t FirstLevelToExamine(const char* path, size_t length, size_t rootLength) {
+    if (s_madeLength == 0 || s_madeLength > length ||
+        memcmp(path, s_madeFolder, s_madeLength) != 0 ||
+        (path[s_madeLength] != 0 && path[s_madeLength] != '\\')) {
+        return rootLength;
+    }
+    if (GetFileAttributesA(s_madeFolder) != FILE_ATTRIBUTE_DIRECTORY) {
+        ForgetMadeFolder();
+        return rootLength;
+    }
+    return s_madeLength + 1;
+}
+
 int CreateDirectoryPath(char* path) {
     size_t length = strlen(path);
     if (length > 0 && path[length - 1] == '\\') path[--length] = 0;
@@ -76,7 +121,10 @@ int CreateDirectoryPath(char* path) {
     memcpy(prefix, path, length);
     prefix[length] = '\\';
     prefix[length + 1] = 0;
-    for (size_t i = rootLength; prefix[i] != 0; ++i) {
+    int absolute = IsAbsoluteFolderPath(path);
+    int allPlain = 1;
+    size_t start = absolute ? FirstLevelToExamine(path, length, rootLength) : rootLength;
+    for (size_t i = start; prefix[i] != 0; ++i) {
         if (prefix[i] != '\\') continue;
         prefix[i] = 0;
         WIN32_FIND_DATAA data;
@@ -89,9 +137,17 @@ int CreateDirectoryPath(char* path) {
             // left alone, and creating the next level then fails.
             if (IsDirectoryAttributes(data.dwFileAttributes)) {
                 (void)SetFileAttributesA(prefix, FILE_ATTRIBUTE_DIRECTORY);
+            } else {
+                allPlain = 0;
             }
         }
         prefix[i] = '\\';
+    }
+    if (allPlain && absolute) {
+        memcpy(s_madeFolder, path, length + 1);
+        s_madeLength = length;
+    } else {
+        ForgetMadeFolder();
     }
     return 1;
 }
@@ -205,6 +261,7 @@ int GetFileInfo(const char* path, FoundFile* info) {
 }
 
 int SetAttributes(const char* path, uint32_t attributes) {
+    ForgetMadeFolderAt(path);
     return SetFileAttributesA(path, attributes) ? 1 : 0;
 }
 
@@ -406,6 +463,7 @@ int IsLinkOrReparsePoint(const char* path) {
 }
 
 int DeletePath(const char* path) {
+    ForgetMadeFolderAt(path);
     DWORD attributes = GetFileAttributesA(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return 0;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return RemoveDirectoryA(path) ? 1 : 0;
