@@ -5,9 +5,11 @@
 // For speed, a group whose 16 items cannot reach the end of the block or of
 // the room is decoded without those checks, one step per code item: the
 // literals before it are copied as one 16-byte word, and copies move 8 bytes
-// at a time. Wide copies may write a little past the item (the next
-// items overwrite it), so bytes of dst past the result may be written, but
-// never bytes past the room.
+// at a time. Whether a group can reach the ends is told from the number of
+// code items in its control word, so only the last hundred or so bytes of a
+// block take the checked steps. Wide copies may write a little past the item
+// (the next items overwrite it), so bytes of dst past the result may be
+// written, but never bytes past the room.
 #include "codec/Block.h"
 
 #include <string.h>
@@ -22,11 +24,17 @@ inline bool LittleEndianHost()
     return first == 1;
 }
 
-// Slack for the unchecked group: its input is at most 2 + 16 * 4 bytes and
-// a literal word read at the last item reaches 16 bytes on; its output is
-// at most 18 bytes per item, and a wide copy writes at most 24 bytes from its
-// start (32 leaves a margin).
-enum { kGroupInput = 80, kGroupRoom = 16 * 18 + 32 };
+// Room a group of 16 items needs, after its control word, when `codes` of
+// them are copies (runs are checked one by one): its items take at most
+// 16 + 3 * codes input bytes, and a literal word read at the last item
+// reaches 16 bytes on; they produce at most 16 + 17 * codes bytes, and the
+// last move (16 literal bytes, or a wide copy of 24 bytes from at least 3
+// bytes before the end) writes at most 21 bytes past them.
+inline uint32_t GroupInput(uint32_t codes) { return 32 + 3 * codes; }
+inline uint32_t GroupRoom(uint32_t codes) { return 40 + 17 * codes; }
+// The room of a group of 16 copies: after a run, the rest of its group must
+// fit whatever it holds.
+enum { kGroupRoom = 40 + 17 * 16 };
 
 inline uint32_t LoadBE16(const uint8_t* q)
 {
@@ -78,43 +86,57 @@ struct Decoder {
     uint32_t left;     // items left in the group
 };
 
-// Each byte with its bits in reverse order, built at compile time.
-struct ReversedBytes {
-    uint8_t value[256];
-    constexpr ReversedBytes() : value()
+// Each byte with its bits in reverse order, and its number of set bits,
+// built at compile time.
+struct ByteBits {
+    uint8_t reversed[256];
+    uint8_t ones[256];
+    constexpr ByteBits() : reversed(), ones()
     {
         for (int b = 0; b < 256; ++b) {
             int r = 0;
+            int count = 0;
             for (int k = 0; k < 8; ++k)
-                if (b & (1 << k))
+                if (b & (1 << k)) {
                     r |= 0x80 >> k;
-            value[b] = (uint8_t)r;
+                    ++count;
+                }
+            reversed[b] = (uint8_t)r;
+            ones[b] = (uint8_t)count;
         }
     }
 };
-constexpr ReversedBytes kReversed;
+constexpr ByteBits kByteBits;
 
 // The 16 bits of a control word in reverse order: bit k then describes the
 // k-th item of the group.
 inline uint32_t Reverse16(uint32_t x)
 {
-    return kReversed.value[x >> 8] | (uint32_t)kReversed.value[x & 0xFF] << 8;
+    return kByteBits.reversed[x >> 8] | (uint32_t)kByteBits.reversed[x & 0xFF] << 8;
+}
+
+// True when the group of control word `word`, whose items start at ip,
+// cannot reach the end of the input or of the room.
+inline bool GroupFits(uint32_t word, size_t inputLeft, size_t roomLeft)
+{
+    uint32_t codes = (uint32_t)kByteBits.ones[word >> 8] + kByteBits.ones[word & 0xFF];
+    return inputLeft >= GroupInput(codes) && roomLeft >= GroupRoom(codes);
 }
 
 // Decodes whole groups, from just after a control word, for as long as the
-// slack above covers the next group. It steps from code item to code item by
-// the set bits of the reversed control word, which keeps the chain of
-// dependent operations per step short. Returns 1 at a group boundary (the
-// control word there not yet read), 0 when a run used up the slack inside a
-// group (the checked steps take over with d.control and d.left), -1 on a
-// damaged item.
+// next group fits (GroupFits); the first one must. It steps from code item to
+// code item by the set bits of the reversed control word, which keeps the
+// chain of dependent operations per step short. Returns 1 at the start of a
+// group that does not fit (its control word read, or not when fewer than 2
+// bytes are left), 0 when a run used up the slack inside a group (the
+// checked steps take over with d.control and d.left), -1 on a damaged item.
 int FastGroups(Decoder& d)
 {
     const uint8_t* ip = d.src + d.i;
-    const uint8_t* const ipLimit = d.src + d.n - (2 + kGroupInput);
+    const uint8_t* const ipEnd = d.src + d.n;
     uint8_t* const base = d.dst;
     uint8_t* op = d.dst + d.out;
-    uint8_t* const opLimit = d.dst + d.room - kGroupRoom;
+    uint8_t* const opEnd = d.dst + d.room;
     uint32_t word = d.control >> 16;
     uint32_t next;  // the item after the last code item done
     int result = 1;
@@ -139,14 +161,14 @@ int FastGroups(Decoder& d)
                     goto done;
                 }
                 uint32_t count = (code & 0xFF) * 256 + ip[2] + 16;
-                if (count > (uint32_t)(opLimit + kGroupRoom - op)) {
+                if (count > (uint32_t)(opEnd - op)) {
                     result = -1;
                     goto done;
                 }
                 memset(op, ip[3], count);
                 op += count;
                 ip += 4;
-                if (op > opLimit) {
+                if ((size_t)(opEnd - op) < kGroupRoom) {
                     result = 0;
                     goto done;
                 }
@@ -161,10 +183,13 @@ int FastGroups(Decoder& d)
         ip += 16 - next;
         op += 16 - next;
         next = 16;
-        if (ip > ipLimit || op > opLimit)
+        if (ipEnd - ip < 2)
             break;
-        word = ((uint32_t)ip[0] << 8) | ip[1];
+        word = LoadBE16(ip);
         ip += 2;
+        next = 0;
+        if (!GroupFits(word, (size_t)(ipEnd - ip), (size_t)(opEnd - op)))
+            break;
     }
 done:
     d.i = (uint32_t)(ip - d.src);
@@ -244,7 +269,7 @@ int DecompressBlock(const uint8_t* src, uint32_t n, uint8_t* dst, uint32_t room)
             fresh = true;
             continue;
         }
-        if (fresh && n - d.i >= kGroupInput && room - d.out >= kGroupRoom) {
+        if (fresh && GroupFits(d.control >> 16, n - d.i, room - d.out)) {
             int r = FastGroups(d);
             if (r < 0)
                 return -1;
