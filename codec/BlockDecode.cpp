@@ -50,10 +50,17 @@ inline void Copy16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
 // copying one byte after the other: 24 bytes are written, the ones past the
 // copy's length to be overwritten by the next items. Needs offset <= out and
 // 24 bytes of room.
-inline void WideCopy(uint8_t* d, uint32_t offset)
+inline void WideCopy(uint8_t* d, uint32_t offset, uint32_t length)
 {
     const uint8_t* s = d - offset;
-    if (offset >= 8) {
+    if (offset >= length) {
+        // The source ends where the copy starts: all of it is loaded before
+        // anything is stored, so that no load waits for a store of this
+        // copy that it overlaps only in part.
+        uint8_t t[24];
+        memcpy(t, s, 24);
+        memcpy(d, t, 24);
+    } else if (offset >= 8) {
         // Each 8-byte move takes bytes from at least 8 back: written
         // before it starts.
         Copy8(d, s);
@@ -174,8 +181,9 @@ int FastGroups(Decoder& d)
                 }
                 continue;
             }
-            WideCopy(op, offset);
-            op += (code & 0x0F) + 3;
+            uint32_t length = (code & 0x0F) + 3;
+            WideCopy(op, offset, length);
+            op += length;
             ip += 2;
         }
         // Literals to the end of the group.
