@@ -46,6 +46,11 @@ inline uint32_t LoadBE16(const uint8_t* q)
 inline void Copy8(uint8_t* d, const uint8_t* s) { memcpy(d, s, 8); }
 inline void Copy16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
 
+// On 64-bit hosts a copy that does not overlap itself is loaded whole (two
+// registers) before it is stored. On 32-bit ones that takes too many of the
+// few registers, and the extra test costs more than the waits it saves.
+enum { kLoadsFirst = sizeof(void*) >= 8 };
+
 // Appends a copy of up to 18 bytes from offset back, with the effect of
 // copying one byte after the other: 24 bytes are written, the ones past the
 // copy's length to be overwritten by the next items. Needs offset <= out and
@@ -53,7 +58,7 @@ inline void Copy16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
 inline void WideCopy(uint8_t* d, uint32_t offset, uint32_t length)
 {
     const uint8_t* s = d - offset;
-    if (offset >= length) {
+    if (kLoadsFirst && offset >= length) {
         // The source ends where the copy starts: all of it is loaded before
         // anything is stored, so that no load waits for a store of this
         // copy that it overlaps only in part.
