@@ -83,6 +83,20 @@ inline uint32_t MatchLength(const uint8_t* c, const uint8_t* s, Word x)
     return k + FirstDifference(x);
 }
 
+// True when the first three bytes of x (a word of one position xor that of
+// the candidate) are not all zero, or the candidate is out of the window
+// (distance >= 4096, a wrapped one included). On 64-bit hosts the three
+// bytes are moved above bit 40, where any of them makes the value pass 4095,
+// so that one compare tests both.
+inline bool NoMatch(Word x, size_t distance)
+{
+    if (sizeof(Word) >= 8) {
+        uint64_t top = LittleEndian() ? (uint64_t)x << 40 : (uint64_t)x >> 40 << 40;
+        return (top | distance) >= 4096u;
+    }
+    return (FirstThree(x) | (distance >> 12)) != 0;
+}
+
 // True when the 9 bytes from q are equal (v: the word at q): a run item may
 // start there.
 inline bool NineEqual(const uint8_t* q, Word v)
@@ -243,10 +257,7 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
         // there a register is worth more than a load from the first-level
         // cache.
         Word x = LoadWord(src + from) ^ (sizeof(Word) >= 8 ? v : LoadWord(src + p));
-        // Nonzero when the first three bytes differ or the slot is out of
-        // the window (distance >= 4096, a wrapped one included).
-        size_t differs = FirstThree(x) | (distance >> 12);
-        if (differs) {
+        if (NoMatch(x, distance)) {
             p += 1;
             h = nextH;
             candidate = nextCandidate;
@@ -257,9 +268,9 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
         StoreBE16(op, (uint32_t)(distance << 4) | (len - 3));
         op += 2;
         bits = (bits << 1) | 1;
-        groupEnd = groupEnd - p - 1;  // the items left in the group
+        // The copy takes one item of the group and len positions.
+        groupEnd += len - 1;
         p += len;
-        groupEnd += p;
         pending = p;
         h = HashOf(src, table + kHashes, p);
         candidate = table[h];
