@@ -140,6 +140,25 @@ inline size_t HashOf(const uint8_t* src, const uint16_t* hashes, size_t p)
     return kHashesUpFront ? hashes[p] : HashAt(src + p);
 }
 
+// On 64-bit hosts every table entry has a key beside it, the first four
+// bytes at its position, so that telling a literal takes two dependent loads
+// (hash, entry and key) instead of three (hash, entry, bytes at the entry):
+// after a copy the next decision is ready that much sooner. 32-bit hosts
+// have no register to spare for it.
+enum { kKeys = sizeof(Word) >= 8 };
+
+inline uint32_t KeyOf(Word v)
+{
+    return LittleEndian() ? (uint32_t)v : (uint32_t)(v >> (8 * sizeof(Word) - 32));
+}
+
+// NoMatch for the xor of two keys.
+inline bool KeysDiffer(uint32_t x, size_t distance)
+{
+    uint64_t three = LittleEndian() ? (x & 0xFFFFFFu) : x >> 8;
+    return ((three << 40) | distance) >= 4096u;
+}
+
 inline void StoreBE16(uint8_t* d, uint32_t v)
 {
     d[0] = (uint8_t)(v >> 8);
@@ -188,11 +207,13 @@ struct Coder {
     uint32_t n;
     uint8_t* dst;
     uint16_t* table;     // followed by the hash of every position
+    uint32_t* keys;      // beside the table (kKeys)
     uint32_t p;
     uint32_t i;
     uint32_t bits;       // control bits of the group, below a leading 1
-    uint32_t h;          // fast steps: hash of p and its table entry
+    uint32_t h;          // fast steps: hash of p, its table entry and key
     uint32_t candidate;
+    uint32_t key;
 };
 
 #if defined(__GNUC__)
@@ -227,8 +248,9 @@ CODER_INLINE void PutLiterals(const uint8_t* src, size_t from, size_t p, uint8_t
 // literal-or-copy decision, so a mispredicted decision does not have to
 // wait for the two dependent loads again.
 template <bool kNearEnd>
-CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd, uint8_t*& op,
-                             size_t& p, uint32_t& bits, size_t& h, size_t& candidate)
+CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, uint32_t* keys, size_t fastEnd,
+                             uint8_t*& op, size_t& p, uint32_t& bits, size_t& h, size_t& candidate,
+                             uint32_t& key)
 {
     // The hashes follow the table (see CompressBlock), so one base register
     // serves both.
@@ -247,21 +269,38 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
             return true;
         }
         table[h] = (uint16_t)p;
+        if (kKeys)
+            keys[h] = KeyOf(v);
         size_t nextH = HashOf(src, table + kHashes, p + 1);
         size_t nextCandidate = table[nextH];  // after the store: it may be p
+        uint32_t nextKey = kKeys ? keys[nextH] : 0;
         KeepBeforeBranch(nextCandidate);
+        if (kKeys)
+            KeepBeforeBranch(nextKey);
         size_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
-        bool inWindow = distance < 4096u;
-        size_t from = inWindow ? candidate : p;
-        // On 32-bit hosts the word at p is loaded again rather than kept:
-        // there a register is worth more than a load from the first-level
-        // cache.
-        Word x = LoadWord(src + from) ^ (sizeof(Word) >= 8 ? v : LoadWord(src + p));
-        if (NoMatch(x, distance)) {
-            p += 1;
-            h = nextH;
-            candidate = nextCandidate;
-            continue;
+        Word x;
+        if (kKeys) {
+            if (KeysDiffer(key ^ KeyOf(v), distance)) {
+                p += 1;
+                h = nextH;
+                candidate = nextCandidate;
+                key = nextKey;
+                continue;
+            }
+            x = LoadWord(src + candidate) ^ v;
+        } else {
+            bool inWindow = distance < 4096u;
+            size_t from = inWindow ? candidate : p;
+            // On 32-bit hosts the word at p is loaded again rather than
+            // kept: there a register is worth more than a load from the
+            // first-level cache.
+            x = LoadWord(src + from) ^ LoadWord(src + p);
+            if (NoMatch(x, distance)) {
+                p += 1;
+                h = nextH;
+                candidate = nextCandidate;
+                continue;
+            }
         }
         uint32_t len = MatchLength(src + candidate, src + p, x);
         PutLiterals<kNearEnd>(src, pending, p, op, bits);
@@ -274,6 +313,8 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, size_t fastEnd
         pending = p;
         h = HashOf(src, table + kHashes, p);
         candidate = table[h];
+        if (kKeys)
+            key = keys[h];
     }
     PutLiterals<kNearEnd>(src, pending, p, op, bits);
     return false;
@@ -299,6 +340,8 @@ bool FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
     uint32_t bits = c.bits;
     size_t h = c.h;
     size_t candidate = c.candidate;
+    uint32_t* const keys = c.keys;
+    uint32_t key = c.key;
     bool atRun = false;
     uint8_t* const groupLimit = c.dst + c.n - 62;  // only called when c.i + 62 <= c.n
     while (!atRun && op <= groupLimit && p < fastEnd) {
@@ -311,15 +354,16 @@ bool FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
         // Copies and literals move p by at most 18 bytes each: far from
         // fastEnd the items need no test against it.
         if (p + 16 * 18 < fastEnd)
-            atRun = GroupItems<false>(src, table, fastEnd, op, p, bits, h, candidate);
+            atRun = GroupItems<false>(src, table, keys, fastEnd, op, p, bits, h, candidate, key);
         else
-            atRun = GroupItems<true>(src, table, fastEnd, op, p, bits, h, candidate);
+            atRun = GroupItems<true>(src, table, keys, fastEnd, op, p, bits, h, candidate, key);
     }
     c.p = (uint32_t)p;
     c.i = (uint32_t)(op - c.dst);
     c.bits = bits;
     c.h = (uint32_t)h;
     c.candidate = (uint32_t)candidate;
+    c.key = key;
     return atRun;
 }
 
@@ -386,14 +430,16 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
     memset(table, 0xFF, kMatchTableSlots * sizeof *table);
     if (kHashesUpFront)
         HashAll(src, n, hashes);
+    uint32_t keys[kKeys ? kMatchTableSlots : 1];
+    if (kKeys)
+        memset(keys, 0, sizeof keys);  // an empty entry fails the window test whatever its key
 
     // The control bits of the current group carry a leading 1 above them:
     // the group is full when it reaches bit 16.
-    Coder c = {src, n, dst, table, 0, 3, 1, 0, 0};
+    Coder c = {src, n, dst, table, keys, 0, 3, 1, 0, 0xFFFF, 0};
     uint32_t control = 1;  // where the current control word goes
     const uint32_t fastEnd = n > kLookAhead ? n - kLookAhead : 0;
     c.h = n >= 3 ? HashOf(src, hashes, 0) : 0;
-    c.candidate = 0xFFFF;
     dst[0] = 0x40;
     while (c.p < n) {
         // Before every item the coder gives up once the output has passed
@@ -404,9 +450,15 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
             if (FastGroups(c, fastEnd, &control)) {
                 // Inside a group that started within the limit: the plain
                 // step needs neither the output test nor a new group.
+                uint32_t at = c.p;
                 PlainItem(c);
+                // Unless it coded a run, the step entered its position:
+                // the key beside the entry follows it.
+                if (kKeys && table[HashOf(src, hashes, at)] == at)
+                    keys[HashOf(src, hashes, at)] = KeyOf(LoadWord(src + at));
                 c.h = c.p + 2 < n ? HashOf(src, hashes, c.p) : 0;
                 c.candidate = table[c.h];
+                c.key = keys[kKeys ? c.h : 0];
             }
             continue;
         }
