@@ -33,6 +33,19 @@ Bytes Decompress(const Bytes& block, uint32_t room, bool* ok)
     return got < 0 ? Bytes() : Bytes(dst.get(), dst.get() + got);
 }
 
+// As Decompress, with buffers of exactly the block's length and the room
+// (a zero-length one is still a distinct allocation).
+Bytes DecodeExact(const Bytes& block, uint32_t room, bool* ok)
+{
+    std::unique_ptr<uint8_t[]> src(new uint8_t[block.size()]);
+    if (!block.empty())
+        memcpy(src.get(), block.data(), block.size());
+    std::unique_ptr<uint8_t[]> dst(new uint8_t[room]);
+    int got = DecompressBlock(src.get(), (uint32_t)block.size(), dst.get(), room);
+    *ok = got >= 0;
+    return got < 0 ? Bytes() : Bytes(dst.get(), dst.get() + got);
+}
+
 Bytes Cat(const Bytes& a, const Bytes& b)
 {
     Bytes out = a;
@@ -256,6 +269,47 @@ TEST(CodecBlock, OddButSafeBlocksDecode)
         bool ok = false;
         EXPECT_EQ(Hex(Decompress(FromHex(o.block), 100, &ok)), Hex(FromHex(o.output)));
         EXPECT_TRUE(ok);
+    }
+}
+
+// The fast decoding steps take a group only when its control word shows
+// that the group cannot reach the end of the block or of the room; the
+// checked steps take the rest. Every room short of the decoded size, and
+// every cut of the block, moves that end across every item of the block.
+// Buffers are of exactly the sizes given (the sanitizer watches), and each
+// result is the plain decoder's.
+TEST(CodecBlock, EveryShortRoomAndEveryCutStayWithinExactBuffers)
+{
+    struct Kind {
+        const char* name;
+        Bytes data;
+    };
+    const Kind kKinds[] = {
+        {"text", Text(1500, 5)},
+        {"mixed", Mixed(1500, 6)},
+        {"copies of 18", Repeat(Seq(0, 40), 37)},
+        {"copies of 3", Repeat(FromHex("61 62 63 64 65 61 62 63 78 79 7A"), 140)},
+    };
+    for (const Kind& k : kKinds) {
+        SCOPED_TRACE(k.name);
+        Bytes block = Compress(k.data);
+        ASSERT_EQ(block[0], 0x40);
+        const uint32_t n = (uint32_t)k.data.size();
+        for (uint32_t room = 0; room <= n; ++room) {
+            bool ok = false;
+            bool refOk = false;
+            Bytes expected = RefDecompress(block.data(), block.size(), room, &refOk);
+            ASSERT_EQ(DecodeExact(block, room, &ok), expected) << "room " << room;
+            ASSERT_EQ(ok, refOk) << "room " << room;
+        }
+        for (size_t cut = 0; cut <= block.size(); ++cut) {
+            Bytes part(block.begin(), block.begin() + cut);
+            bool ok = false;
+            bool refOk = false;
+            Bytes expected = RefDecompress(part.data(), part.size(), n, &refOk);
+            ASSERT_EQ(DecodeExact(part, n, &ok), expected) << "cut " << cut;
+            ASSERT_EQ(ok, refOk) << "cut " << cut;
+        }
     }
 }
 
