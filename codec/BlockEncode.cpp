@@ -9,6 +9,9 @@
 // - an empty slot and a slot out of the 4095-byte window fail the same
 //   unsigned distance test, and that test is folded into the three-byte
 //   compare, so a literal costs one well-predicted branch;
+// - on 64-bit hosts the first four bytes at each entry's position are kept
+//   beside the entry, so that the literal-or-copy decision does not wait
+//   for a load from the entry's position;
 // - matches and runs are measured a machine word at a time;
 // - the output limit is tested once per group of 16 items when the group
 //   cannot reach it, and the end of the input once per group when the
@@ -83,20 +86,6 @@ inline uint32_t MatchLength(const uint8_t* c, const uint8_t* s, Word x)
     return k + FirstDifference(x);
 }
 
-// True when the first three bytes of x (a word of one position xor that of
-// the candidate) are not all zero, or the candidate is out of the window
-// (distance >= 4096, a wrapped one included). On 64-bit hosts the three
-// bytes are moved above bit 40, where any of them makes the value pass 4095,
-// so that one compare tests both.
-inline bool NoMatch(Word x, size_t distance)
-{
-    if (sizeof(Word) >= 8) {
-        uint64_t top = LittleEndian() ? (uint64_t)x << 40 : (uint64_t)x >> 40 << 40;
-        return (top | distance) >= 4096u;
-    }
-    return (FirstThree(x) | (distance >> 12)) != 0;
-}
-
 // True when the 9 bytes from q are equal (v: the word at q): a run item may
 // start there.
 inline bool NineEqual(const uint8_t* q, Word v)
@@ -152,7 +141,11 @@ inline uint32_t KeyOf(Word v)
     return LittleEndian() ? (uint32_t)v : (uint32_t)(v >> (8 * sizeof(Word) - 32));
 }
 
-// NoMatch for the xor of two keys.
+// True when the first three bytes of x (the xor of the keys at two
+// positions) are not all zero, or the earlier position is out of the window
+// (distance >= 4096, a wrapped one included). The three bytes are moved
+// above bit 40, where any of them makes the value pass 4095, so that one
+// compare tests both.
 inline bool KeysDiffer(uint32_t x, size_t distance)
 {
     uint64_t three = LittleEndian() ? (x & 0xFFFFFFu) : x >> 8;
@@ -295,7 +288,9 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, uint32_t* keys
             // kept: there a register is worth more than a load from the
             // first-level cache.
             x = LoadWord(src + from) ^ LoadWord(src + p);
-            if (NoMatch(x, distance)) {
+            // Nonzero when the first three bytes differ or the slot is out
+            // of the window (distance >= 4096, a wrapped one included).
+            if (FirstThree(x) | (distance >> 12)) {
                 p += 1;
                 h = nextH;
                 candidate = nextCandidate;
@@ -430,9 +425,10 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
     memset(table, 0xFF, kMatchTableSlots * sizeof *table);
     if (kHashesUpFront)
         HashAll(src, n, hashes);
+    // An empty entry fails the window test whatever its key; the keys are
+    // cleared all the same, so that none is read before it is written.
     uint32_t keys[kKeys ? kMatchTableSlots : 1];
-    if (kKeys)
-        memset(keys, 0, sizeof keys);  // an empty entry fails the window test whatever its key
+    memset(keys, 0, sizeof keys);
 
     // The control bits of the current group carry a leading 1 above them:
     // the group is full when it reaches bit 16.
