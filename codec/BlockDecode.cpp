@@ -131,6 +131,9 @@ inline uint32_t Reverse16(uint32_t x)
 // cannot reach the end of the input or of the room.
 inline bool GroupFits(uint32_t word, size_t inputLeft, size_t roomLeft)
 {
+    // Far from both ends any group fits: the count is needed near them only.
+    if (inputLeft >= GroupInput(16) && roomLeft >= GroupRoom(16))
+        return true;
     uint32_t codes = (uint32_t)kByteBits.ones[word >> 8] + kByteBits.ones[word & 0xFF];
     return inputLeft >= GroupInput(codes) && roomLeft >= GroupRoom(codes);
 }
