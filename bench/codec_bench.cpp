@@ -11,9 +11,9 @@
 //
 //   codec_bench [FOLDER] [--rounds N] [--all]
 //
-// Each figure is the best of N rounds (default 5); a round repeats its pass
-// over the blocks for at least 0.5 s of the thread's processor time. --all
-// prints the "all" row alone.
+// Each figure is the best of N rounds (default 5); in a round our coder and
+// LZ4 take turns of 0.1 s of the thread's processor time until each has had
+// 0.5 s. --all prints the "all" row alone.
 #include <lz4.h>
 
 #include <dirent.h>
@@ -219,24 +219,37 @@ size_t TotalSize(const std::vector<Bytes>& blocks)
     return total;
 }
 
-// MB/s (10^6 bytes of uncompressed data per second of processor time) of
-// one round: the pass repeated for at least 0.5 s (the thread clock of some
-// systems ticks only every 10 to 16 ms).
-double Round(Pass pass, const std::vector<Bytes>& blocks, size_t bytes)
+// Repeats a pass for at least `slice` seconds of the thread's processor time
+// (the thread clock of some systems ticks only every 10 to 16 ms); adds the
+// passes made and the seconds they took.
+void Slice(Pass pass, const std::vector<Bytes>& blocks, double slice, size_t* passes, double* seconds)
 {
     double start = ThreadSeconds();
-    double seconds = 0;
-    size_t passes = 0;
+    double spent = 0;
     do {
         pass(blocks);
-        ++passes;
-        seconds = ThreadSeconds() - start;
-    } while (seconds < 0.5);
-    return (double)bytes * (double)passes / seconds / 1e6;
+        ++*passes;
+        spent = ThreadSeconds() - start;
+    } while (spent < slice);
+    *seconds += spent;
 }
 
-// The four measurements take turns within each round, so that a change in
-// the machine's load reaches both coders alike; each keeps its best round.
+// One round of our pass and LZ4's: slices of 0.1 s in turn until each has
+// had 0.5 s, so that a change in the machine's load reaches both alike.
+// Stores their MB/s (10^6 bytes of uncompressed data per second).
+void PairedRound(const Pass passes[2], const std::vector<Bytes>* inputs[2], size_t bytes, double mbs[2])
+{
+    size_t count[2] = {0, 0};
+    double seconds[2] = {0, 0};
+    while (seconds[0] < 0.5 || seconds[1] < 0.5)
+        for (int k = 0; k < 2; ++k)
+            Slice(passes[k], *inputs[k], 0.1, &count[k], &seconds[k]);
+    for (int k = 0; k < 2; ++k)
+        mbs[k] = (double)bytes * (double)count[k] / seconds[k] / 1e6;
+}
+
+// Compression, then decompression, each ours and LZ4's in turn within every
+// round; each figure is the best of its rounds.
 void PrintRow(const Set& set, int rounds)
 {
     const std::vector<Bytes>* inputs[4];
@@ -250,8 +263,12 @@ void PrintRow(const Set& set, int rounds)
     for (int k = 0; k < 4; ++k)
         passes[k](*inputs[k]);  // warm the caches
     for (int r = 0; r < rounds; ++r)
-        for (int k = 0; k < 4; ++k)
-            best[k] = std::max(best[k], Round(passes[k], *inputs[k], set.bytes));
+        for (int k = 0; k < 4; k += 2) {
+            double mbs[2];
+            PairedRound(passes + k, inputs + k, set.bytes, mbs);
+            best[k] = std::max(best[k], mbs[0]);
+            best[k + 1] = std::max(best[k + 1], mbs[1]);
+        }
     printf("%-18s %10zu %6.3f %6.3f %8.0f %8.0f %6.2fx %8.0f %8.0f %6.2fx\n", set.name.c_str(), set.bytes,
            (double)TotalSize(ours) / (double)set.bytes, (double)TotalSize(theirs) / (double)set.bytes, best[0],
            best[1], best[0] / best[1], best[2], best[3], best[2] / best[3]);
