@@ -96,9 +96,11 @@ void ExtractEnd(ExtractRun* run) {
 // crash leaves the old file or the new one; a new file is merely moved into
 // place, as there is nothing to lose. Returns 0 when the target holds the
 // entry, 1 when the data was damaged or cut short, -1 when it could not be
-// written; on failure the target is as it was.
+// written; on failure the target is as it was. The stored time is given to
+// the working file through its open handle (the move keeps it), and
+// *attributes is what the working file has.
 static int DecodeIntoPlace(ExtractRun* run, const ArchiveEntry* entry, const char* folder,
-                           const char* target, int replaces) {
+                           const char* target, int replaces, uint32_t* attributes) {
     char workFolder[kPathRoom];
     char workPath[kPathRoom];
     int workCounter = 0;
@@ -108,6 +110,12 @@ static int DecodeIntoPlace(ExtractRun* run, const ArchiveEntry* entry, const cha
     int result = SeekFile(run->archive, entry->dataOffset)
                      ? run->decode(run->archive, entry->dataLength, work, 0, run->threads)
                      : 1;
+    *attributes = 0;
+    if (result == 0) {
+        // After the last write, so that nothing moves the time on again.
+        (void)SetOpenWriteTime(work, entry->time);
+        (void)GetOpenAttributes(work, attributes);
+    }
     if (!CloseChecked(work) && result == 0) result = -1;
     if (result == 0) {
         if (!replaces) {
@@ -152,16 +160,21 @@ int ExtractEntry(ExtractRun* run, const ArchiveEntry* entry, char* target) {
     char folder[kPathRoom];
     if (run->reason != 0 || !PrepareFolder(run, target, folder)) return -1;
     if (replaces && (run->askReplace == 0 || !run->askReplace(run->context, target))) return 0;
-    int result = DecodeIntoPlace(run, entry, folder, target, replaces);
+    uint32_t made = 0;
+    int result = DecodeIntoPlace(run, entry, folder, target, replaces, &made);
     if (result != 0) {
         // Data that was cut short or could not be written out is not handed
         // out as if it were the file; what stood there stays.
         run->reason = result == 1 ? "data damaged or cut short" : "cannot be written";
         return -1;
     }
-    (void)SetWriteTime(target, entry->time);
     // Only the bits a file can carry: a folder, device or link bit from a
-    // damaged archive is dropped.
-    (void)SetAttributes(target, entry->attributes & ~(uint32_t)(kAttrDirectory | 0x40 | 0x400));
+    // damaged archive is dropped. A new file usually has them already (the
+    // archive bit alone), and a move may add that bit but takes none away;
+    // a file that replaced another may have taken over the old one's.
+    uint32_t wanted = entry->attributes & ~(uint32_t)(kAttrDirectory | 0x40 | 0x400);
+    if (replaces || made != wanted || (wanted & kAttrArchive) == 0) {
+        (void)SetAttributes(target, wanted);
+    }
     return 1;
 }

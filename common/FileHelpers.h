@@ -72,6 +72,15 @@ int SetAttributes(const char* path, uint32_t attributes);
 // Sets the last-write time, leaving the other times alone.
 int SetWriteTime(const char* path, uint64_t time);
 
+// Writes out what the open file's buffer holds and sets its last-write time
+// through the open handle, leaving the other times alone. Nothing written
+// before it moves the time on afterwards, and a move keeps it. Returns 1, or 0.
+int SetOpenWriteTime(FILE* file, uint64_t time);
+
+// The attributes of an open file, as GetFileInfo reports them for its path.
+// Returns 1, or 0.
+int GetOpenAttributes(FILE* file, uint32_t* attributes);
+
 // The user's temporary folder, ending with the separator, into dest.
 int GetTempFolder(char* dest);
 

@@ -103,20 +103,28 @@ static void ForgetMadeFolderAt(const char* path) {
     }
 }
 
-// Where the level-by-level walk of `path` may start: past the remembered
-// folder when path lies below it (or is it), else at `rootLength`.
-static size_t FirstLevelToExamine(const char* path, size_t length, size_t rootLength) {
-    if (s_madeLength == 0 || s_madeLength > length ||
-        memcmp(path, s_madeFolder, s_madeLength) != 0 ||
-        (path[s_madeLength] != 0 && path[s_madeLength] != '/')) {
-        return rootLength;
+// Where the level-by-level walk of `prefix` (a path with one separator
+// appended) may start: past the deepest folder it shares with the remembered
+// one, when that is more than the root and still a folder; else at
+// `rootLength`. An expand goes down into a folder and back up to its parent
+// and on to the next: each of those paths shares a folder with the last.
+static size_t FirstLevelToExamine(char* prefix, size_t rootLength) {
+    size_t shared = 0;
+    for (size_t i = 0; i <= s_madeLength && prefix[i] != 0; ++i) {
+        char made = i < s_madeLength ? s_madeFolder[i] : '/';
+        if (prefix[i] != made) break;
+        if (made == '/') shared = i;
     }
+    if (shared < rootLength) return rootLength;
+    prefix[shared] = 0;
     struct stat st;
-    if (lstat(s_madeFolder, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    int folder = lstat(prefix, &st) == 0 && S_ISDIR(st.st_mode);
+    prefix[shared] = '/';
+    if (!folder) {
         ForgetMadeFolder();
         return rootLength;
     }
-    return s_madeLength + 1;
+    return shared + 1;
 }
 
 int CreateDirectoryPath(char* path) {
@@ -139,7 +147,7 @@ int CreateDirectoryPath(char* path) {
     if (length + 1 >= sizeof prefix) return 0;
     snprintf(prefix, sizeof prefix, "%s/", path);
     int allPlain = 1;
-    size_t start = path[0] == '/' ? FirstLevelToExamine(path, length, rootLength) : rootLength;
+    size_t start = path[0] == '/' ? FirstLevelToExamine(prefix, rootLength) : rootLength;
     for (size_t i = start; prefix[i] != 0; ++i) {
         if (prefix[i] != '/') continue;
         prefix[i] = 0;
@@ -325,6 +333,24 @@ int SetWriteTime(const char* path, uint64_t time) {
     times[0].tv_nsec = UTIME_OMIT;
     times[1] = TimespecFromFileTime(time);
     return utimensat(AT_FDCWD, path, times, AT_SYMLINK_NOFOLLOW) == 0 ? 1 : 0;
+}
+
+int SetOpenWriteTime(FILE* file, uint64_t time) {
+    if (fflush(file) != 0) return 0;
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1] = TimespecFromFileTime(time);
+    return futimens(fileno(file), times) == 0 ? 1 : 0;
+}
+
+int GetOpenAttributes(FILE* file, uint32_t* attributes) {
+    struct stat st;
+    if (fstat(fileno(file), &st) != 0) return 0;
+    FoundFile info;
+    DescribeStat("", st, &info);  // an open file is never a link
+    *attributes = info.attributes;
+    return 1;
 }
 
 int GetTempFolder(char* dest) {

@@ -84,19 +84,27 @@ static void ForgetMadeFolderAt(const char* path) {
     }
 }
 
-// Where the level-by-level walk of `path` may start: past the remembered
-// folder when path lies below it (or is it), else at `rootLength`.
-static size_t FirstLevelToExamine(const char* path, size_t length, size_t rootLength) {
-    if (s_madeLength == 0 || s_madeLength > length ||
-        memcmp(path, s_madeFolder, s_madeLength) != 0 ||
-        (path[s_madeLength] != 0 && path[s_madeLength] != '\\')) {
-        return rootLength;
+// Where the level-by-level walk of `prefix` (a path with one separator
+// appended) may start: past the deepest folder it shares with the remembered
+// one, when that is more than the root and still a plain folder; else at
+// `rootLength`. An expand goes down into a folder and back up to its parent
+// and on to the next: each of those paths shares a folder with the last.
+static size_t FirstLevelToExamine(char* prefix, size_t rootLength) {
+    size_t shared = 0;
+    for (size_t i = 0; i <= s_madeLength && prefix[i] != 0; ++i) {
+        char made = i < s_madeLength ? s_madeFolder[i] : '\\';
+        if (prefix[i] != made) break;
+        if (made == '\\') shared = i;
     }
-    if (GetFileAttributesA(s_madeFolder) != FILE_ATTRIBUTE_DIRECTORY) {
+    if (shared < rootLength) return rootLength;
+    prefix[shared] = 0;
+    DWORD attributes = GetFileAttributesA(prefix);
+    prefix[shared] = '\\';
+    if (attributes != FILE_ATTRIBUTE_DIRECTORY) {
         ForgetMadeFolder();
         return rootLength;
     }
-    return s_madeLength + 1;
+    return shared + 1;
 }
 
 int CreateDirectoryPath(char* path) {
@@ -123,7 +131,7 @@ int CreateDirectoryPath(char* path) {
     prefix[length + 1] = 0;
     int absolute = IsAbsoluteFolderPath(path);
     int allPlain = 1;
-    size_t start = absolute ? FirstLevelToExamine(path, length, rootLength) : rootLength;
+    size_t start = absolute ? FirstLevelToExamine(prefix, rootLength) : rootLength;
     for (size_t i = start; prefix[i] != 0; ++i) {
         if (prefix[i] != '\\') continue;
         prefix[i] = 0;
@@ -277,6 +285,33 @@ int SetWriteTime(const char* path, uint64_t time) {
     return ok ? 1 : 0;
 }
 
+int SetOpenWriteTime(FILE* file, uint64_t time) {
+    if (fflush(file) != 0) return 0;
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    FILETIME written;
+    written.dwLowDateTime = (DWORD)time;
+    written.dwHighDateTime = (DWORD)(time >> 32);
+    return handle != INVALID_HANDLE_VALUE && SetFileTime(handle, 0, 0, &written) ? 1 : 0;
+}
+
+typedef BOOL(WINAPI* HandleInfoFunction)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+
+// The basic information alone: the older query of a handle also asks for
+// the file's name, which costs Wine a round trip to its server and a walk
+// of the path. Before Vista the attributes are not known here.
+int GetOpenAttributes(FILE* file, uint32_t* attributes) {
+    HandleInfoFunction query = (HandleInfoFunction)(void*)GetProcAddress(
+        GetModuleHandleA("kernel32.dll"), "GetFileInformationByHandleEx");
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    FILE_BASIC_INFO info;
+    if (query == 0 || handle == INVALID_HANDLE_VALUE ||
+        !query(handle, FileBasicInfo, &info, sizeof info)) {
+        return 0;
+    }
+    *attributes = info.FileAttributes;
+    return 1;
+}
+
 int GetTempFolder(char* dest) {
     DWORD length = GetTempPathA(256, dest);
     if (length == 0 || length >= 256) {
@@ -287,8 +322,9 @@ int GetTempFolder(char* dest) {
 }
 
 FILE* CreateNewFile(const char* path) {
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, 0, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, 0);
+    // Reading its attributes too: the expand looks at what a new file has.
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, 0,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
     if (handle == INVALID_HANDLE_VALUE) return 0;
     int fd = _open_osfhandle((intptr_t)handle, _O_BINARY);
     if (fd < 0) {

@@ -263,6 +263,43 @@ TEST(ArchiveExpand, ReadOnlyFileInTheWayIsReplaced) {
     }
 }
 
+// The time goes to the working file through its open handle and the
+// attributes are left alone when the new file has them already: whatever
+// was stored, a new file and a replaced one end up with exactly the time and
+// attributes that the path helpers give a file (only the read-only bit has a
+// meaning off Windows).
+TEST(ArchiveExpand, StoredTimesAndAttributesExactly) {
+    const uint32_t attributeCases[] = {kAttrArchive, kAttrArchive | kAttrReadOnly,
+                                       kAttrArchive | kAttrHidden, kAttrArchive | kAttrSystem,
+                                       kAttrArchive | kAttrReadOnly | kAttrHidden | kAttrSystem,
+                                       0, kAttrReadOnly, kAttrHidden};
+    for (uint32_t stored : attributeCases) {
+        for (int replaces = 0; replaces < 2; ++replaces) {
+            SCOPED_TRACE(testing::Message() << "attributes " << stored << ", replaces " << replaces);
+            Scratch s;
+            std::string archive = s / "a.qsp";
+            MakeArchive(s, archive, {{"f.txt", std::string(5000, 'f'), stored, kTime2}}, 0);
+            std::string reference = s.Write("reference.txt", "r");
+            ASSERT_EQ(1, SetWriteTime(reference.c_str(), kTime2));
+            ASSERT_EQ(1, SetAttributes(reference.c_str(), stored));
+            FoundFile expected;
+            ASSERT_TRUE(GetFileInfo(reference.c_str(), &expected));
+            if (replaces) s.Write("out/f.txt", "old");
+            ExpandOptions options = Options(0);
+            options.overwriteAll = 1;
+            Recorder ui;
+            EXPECT_EQ(1, Expand(archive, s / "out", &options, &ui));
+            FoundFile info;
+            ASSERT_TRUE(GetFileInfo((s / "out/f.txt").c_str(), &info));
+            EXPECT_EQ(std::string(5000, 'f'), ReadAll(s / "out/f.txt"));
+            EXPECT_EQ(expected.time, info.time);
+            EXPECT_EQ(expected.attributes, info.attributes);
+            SetAttributes(reference.c_str(), kAttrArchive);
+            SetAttributes((s / "out/f.txt").c_str(), kAttrArchive);
+        }
+    }
+}
+
 // Each entry is decoded straight from the archive into a working file beside
 // its target: nothing goes through the temporary folder, and a name already
 // taken there (a stale file, a planted link) is passed over, never written.
