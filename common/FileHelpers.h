@@ -154,7 +154,8 @@ int64_t FileLength(FILE* file);
 // failed append with it.
 int SetFileLength(FILE* file, uint64_t length);
 
-// 1 when the stream is an interactive terminal (console), else 0.
+// 1 when the stream is an interactive terminal (console), else 0: a file,
+// a pipe or the null device is none.
 int IsTerminal(FILE* file);
 
 // The absolute form of `path` into dest (kPathRoom bytes), with "." and ".."

@@ -370,7 +370,11 @@ int64_t FileLength(FILE* file) {
 }
 
 int IsTerminal(FILE* file) {
-    return _isatty(_fileno(file)) ? 1 : 0;
+    // The C library takes every character device for a terminal, NUL too
+    // (and Wine shows a Unix null device as one): only a console has a mode.
+    HANDLE handle = (HANDLE)_get_osfhandle(_fileno(file));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? 1 : 0;
 }
 
 int GetFullPath(const char* path, char* dest) {

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/FileHelpers.h"
 #include "common/Version.h"
 #include "tools/qsp/Commands.h"
 #include "tools/qsp/TerminalUi.h"
@@ -285,6 +286,11 @@ int UsageError(const QspOptions& o, const char* what) {
 }
 
 int main(int argc, char** argv) {
+    // Into a file, a pipe or the null device the output goes in large
+    // pieces: a listing of thousands of entries is not thousands of writes.
+    // A console still shows each line as it comes; errors, questions and the
+    // progress bar flush what stands before them.
+    if (!IsTerminal(stdout)) (void)setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     if (argc < 2) {
         PrintHelp(stderr);
         return kExitUsage;

@@ -69,7 +69,7 @@ void OnStatus(void* context, const char* text) {
         ClearBar(t);
         char shown[kShownRoom];
         printf("%s\n", ShowName(text, shown, sizeof shown));
-        fflush(stdout);
+        if (t->bar) fflush(stdout);  // the line before the bar comes back
     }
     snprintf(t->current, sizeof t->current, "%s", text);
     DrawBar(t, false);
