@@ -275,7 +275,7 @@ static void ReadMemoryFile(MemoryFile* file) {
     }
     long got = ReadWhole(in, file->bytes, size + 1, size);
     fclose(in);
-    file->got = got < 0 ? kReadFailed : (size_t)got > size ? kGrew : got;
+    file->got = got < 0 ? (long)kReadFailed : (size_t)got > size ? (long)kGrew : got;
 }
 
 static void CodeMemoryFile(MemoryFile* file) {
