@@ -25,22 +25,11 @@ if [ -z "$file" ]; then
 fi
 bytes=$(stat -c %s "$file")
 
-now() { date +%s.%N; }
+# shellcheck source=timing.sh
+source "$root/bench/timing.sh"
+prepare() { rm -f "$scratch/out"; }
 # best COMMAND...: the fastest wall time of ROUNDS runs, in seconds.
-best() {
-  local fastest="" start end took i
-  for ((i = 0; i < rounds; i++)); do
-    rm -f "$scratch/out"
-    start=$(now)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-    end=$(now)
-    took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-    if [ -z "$fastest" ] || awk -v t="$took" -v f="$fastest" 'BEGIN { exit !(t < f) }'; then
-      fastest=$took
-    fi
-  done
-  echo "$fastest"
-}
+best() { fastest_run "$rounds" prepare "$@"; }
 
 qsp_c=$(best "$qsp" compress "${jobs[@]}" "$file" "$scratch/out")
 "$qsp" compress "$file" "$scratch/file.klzc"

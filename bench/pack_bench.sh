@@ -34,25 +34,16 @@ bytes=$(du -sb tree | cut -f1)
 export QSP_TMP="$scratch/tmp"
 mkdir -p "$QSP_TMP"
 
-now() { date +%s.%N; }
+# shellcheck source=timing.sh
+source "$root/bench/timing.sh"
 
 # best NAME COMMAND...: runs the command ROUNDS times (each after `prepare`)
 # and stores the fastest wall time in times[NAME].
 declare -A times
 best() {
-  local name=$1; shift
-  local fastest="" start end took i
-  for ((i = 0; i < rounds; i++)); do
-    prepare
-    start=$(now)
-    "$@" >/dev/null 2>&1 || { echo "failed: $name" >&2; exit 1; }
-    end=$(now)
-    took=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
-    if [ -z "$fastest" ] || awk -v t="$took" -v f="$fastest" 'BEGIN { exit !(t < f) }'; then
-      fastest=$took
-    fi
-  done
-  times[$name]=$fastest
+  local name=$1
+  shift
+  times[$name]=$(fastest_run "$rounds" prepare "$@") || exit 1
 }
 
 prepare() { rm -f out.qsp out.tar out.tar.lz4 out.zip out.tar.gz; }

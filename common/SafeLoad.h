@@ -6,6 +6,7 @@
 // program runs, with the program's folder first in the search.
 #pragma once
 #include <windows.h>
+#include <shlobj.h>
 
 // Restricts later library loads to the system folder (SetDefaultDllDirectories,
 // looked up at run time so that older systems still start) and takes the
@@ -19,6 +20,11 @@ HMODULE LoadSystemLibrary(const char* fileName);
 // The address of `name` in the system library `fileName` (loaded by
 // LoadSystemLibrary on first use; it stays loaded), or null.
 FARPROC SystemProc(const char* fileName, const char* name);
+
+// Runs the shell's folder browser with `info` and writes the chosen folder
+// to path (MAX_PATH bytes). Returns 1 when a folder was chosen and its path
+// written, 0 when the user cancelled or the shell is missing.
+int BrowseForFolderPath(BROWSEINFOA* info, char* path);
 
 // Registers the common controls' classes (the progress bar) from the
 // system's comctl32. Returns 1, or 0 when the library is missing.

@@ -43,6 +43,21 @@ FARPROC SystemProc(const char* fileName, const char* name) {
     return module ? GetProcAddress(module, name) : 0;
 }
 
+int BrowseForFolderPath(BROWSEINFOA* info, char* path) {
+    typedef LPITEMIDLIST(WINAPI * Browse)(BROWSEINFOA*);
+    typedef BOOL(WINAPI * PathFromList)(LPCITEMIDLIST, char*);
+    typedef void(WINAPI * FreeMemory)(void*);
+    Browse browse = (Browse)(void*)SystemProc("shell32.dll", "SHBrowseForFolderA");
+    PathFromList pathFromList = (PathFromList)(void*)SystemProc("shell32.dll", "SHGetPathFromIDListA");
+    FreeMemory freeMemory = (FreeMemory)(void*)SystemProc("ole32.dll", "CoTaskMemFree");
+    if (browse == 0 || pathFromList == 0) return 0;
+    LPITEMIDLIST chosen = browse(info);
+    if (chosen == 0) return 0;
+    int ok = pathFromList(chosen, path) ? 1 : 0;
+    if (freeMemory) freeMemory(chosen);
+    return ok;
+}
+
 int LoadCommonControls(void) {
     typedef BOOL(WINAPI * InitEx)(const INITCOMMONCONTROLSEX*);
     typedef void(WINAPI * Init)(void);

@@ -128,18 +128,6 @@ bool ChooseFolder(HWND owner, char* result, const char* title) {
     info.pszDisplayName = display;
     info.lpszTitle = (title != nullptr && title[0] != '\0') ? title : "Select a folder:";
     info.ulFlags = BIF_RETURNONLYFSDIRS;
-    result[0] = '\0';
-    typedef LPITEMIDLIST(WINAPI * Browse)(BROWSEINFOA*);
-    typedef BOOL(WINAPI * PathFromList)(LPCITEMIDLIST, char*);
-    typedef void(WINAPI * FreeMemory)(void*);
-    Browse browse = (Browse)(void*)SystemProc("shell32.dll", "SHBrowseForFolderA");
-    PathFromList pathFromList = (PathFromList)(void*)SystemProc("shell32.dll", "SHGetPathFromIDListA");
-    FreeMemory freeMemory = (FreeMemory)(void*)SystemProc("ole32.dll", "CoTaskMemFree");
-    if (browse == nullptr || pathFromList == nullptr) return false;
-    LPITEMIDLIST chosen = browse(&info);
-    if (chosen != nullptr) {
-        if (!pathFromList(chosen, result)) result[0] = '\0';
-        if (freeMemory != nullptr) freeMemory(chosen);
-    }
+    if (!BrowseForFolderPath(&info, result)) result[0] = '\0';
     return result[0] != '\0';
 }

@@ -316,19 +316,9 @@ int BrowseForFolder(HWND owner, const char* title) {
     info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_RETURNFSANCESTORS;
     info.lpfn = BrowseCallback;
     info.lParam = (LPARAM)g_app.destination;
-    typedef LPITEMIDLIST(WINAPI * Browse)(BROWSEINFOA*);
-    typedef BOOL(WINAPI * PathFromList)(LPCITEMIDLIST, char*);
-    typedef void(WINAPI * FreeMemory)(void*);
-    Browse browse = (Browse)(void*)SystemProc("shell32.dll", "SHBrowseForFolderA");
-    PathFromList pathFromList = (PathFromList)(void*)SystemProc("shell32.dll", "SHGetPathFromIDListA");
-    FreeMemory freeMemory = (FreeMemory)(void*)SystemProc("ole32.dll", "CoTaskMemFree");
-    if (browse == 0 || pathFromList == 0) return 0;
-    LPITEMIDLIST list = browse(&info);
-    if (list == 0) return 0;
-    int ok = pathFromList(list, chosen) ? 1 : 0;
-    if (freeMemory) freeMemory(list);
-    if (ok) lstrcpynA(g_app.destination, chosen, MAX_PATH);
-    return ok;
+    if (!BrowseForFolderPath(&info, chosen)) return 0;
+    lstrcpynA(g_app.destination, chosen, MAX_PATH);
+    return 1;
 }
 
 // Starts the extracted installer with "-delete" in its own folder, passing
