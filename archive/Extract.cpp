@@ -116,15 +116,17 @@ static int DecodeIntoPlace(ExtractRun* run, const ArchiveEntry* entry, const cha
         (void)SetOpenWriteTime(work, entry->time);
         (void)GetOpenAttributes(work, attributes);
     }
-    if (!CloseChecked(work) && result == 0) result = -1;
-    if (result == 0) {
-        if (!replaces) {
-            // Fails, rather than replacing unasked, when a file has appeared.
-            if (!MoveToNewName(workPath, target)) result = -1;
-        } else if (ReplaceFileFlushed(workPath, target)) {
-            NoteReplacedIn(run, folder);
-        } else {
-            result = -1;
+    if (result == 0 && !replaces) {
+        // Fails, rather than replacing unasked, when a file has appeared.
+        if (!CloseIntoNewName(work, workPath, target)) result = -1;
+    } else {
+        if (!CloseChecked(work) && result == 0) result = -1;
+        if (result == 0) {
+            if (ReplaceFileFlushed(workPath, target)) {
+                NoteReplacedIn(run, folder);
+            } else {
+                result = -1;
+            }
         }
     }
     if (result != 0) (void)DeletePath(workPath);

@@ -552,6 +552,10 @@ int ReplaceFileAtomically(const char* source, const char* target) {
     return 1;
 }
 
+int CloseIntoNewName(FILE* file, const char* path, const char* target) {
+    return CloseChecked(file) && MoveToNewName(path, target) ? 1 : 0;
+}
+
 int MoveToNewName(const char* source, const char* target) {
     if (renameat2(AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return 1;
     if (errno != EINVAL && errno != ENOSYS) return 0;

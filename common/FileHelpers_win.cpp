@@ -322,9 +322,10 @@ int GetTempFolder(char* dest) {
 }
 
 FILE* CreateNewFile(const char* path) {
-    // Reading its attributes too: the expand looks at what a new file has.
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, 0,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
+    // Reading its attributes too, and renaming it through its handle: the
+    // expand looks at what a new file has and moves it into place.
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE,
+                                FILE_SHARE_READ, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
     if (handle == INVALID_HANDLE_VALUE) return 0;
     int fd = _open_osfhandle((intptr_t)handle, _O_BINARY);
     if (fd < 0) {
@@ -488,6 +489,46 @@ int ReplaceFileAtomically(const char* source, const char* target) {
         (void)FlushFolder(folder);  // the move has happened; this only hastens it to disk
     }
     return 1;
+}
+
+typedef BOOL(WINAPI* SetHandleInfoFunction)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+
+// Renames an open file (opened with DELETE access) to target, which must not
+// exist. Returns 0 when it did not, also where the system cannot rename
+// through a handle (before Vista).
+static int RenameOpenFile(HANDLE handle, const char* target) {
+    SetHandleInfoFunction set = (SetHandleInfoFunction)(void*)GetProcAddress(
+        GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle");
+    if (set == 0 || handle == INVALID_HANDLE_VALUE) return 0;
+    WCHAR name[kPathRoom];
+    WCHAR full[kPathRoom];
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, target, -1, name, kPathRoom) <= 0) {
+        return 0;
+    }
+    DWORD length = GetFullPathNameW(name, kPathRoom, full, 0);
+    if (length == 0 || length >= kPathRoom) return 0;
+    union {
+        FILE_RENAME_INFO info;
+        char bytes[sizeof(FILE_RENAME_INFO) + kPathRoom * sizeof(WCHAR)];
+    } rename;
+    memset(&rename, 0, sizeof rename);
+    rename.info.ReplaceIfExists = FALSE;
+    rename.info.RootDirectory = 0;
+    rename.info.FileNameLength = length * sizeof(WCHAR);
+    memcpy(rename.info.FileName, full, (length + 1) * sizeof(WCHAR));
+    return set(handle, FileRenameInfo, &rename.info, sizeof rename) ? 1 : 0;
+}
+
+int CloseIntoNewName(FILE* file, const char* path, const char* target) {
+    // Renamed through its handle, the file is not opened by name once more
+    // for the move. It is written out first, so that the close after the
+    // rename has nothing left to write.
+    if (fflush(file) == 0 && ferror(file) == 0 &&
+        RenameOpenFile((HANDLE)_get_osfhandle(_fileno(file)), target)) {
+        fclose(file);
+        return 1;
+    }
+    return CloseChecked(file) && MoveToNewName(path, target) ? 1 : 0;
 }
 
 int MoveToNewName(const char* source, const char* target) {
