@@ -196,8 +196,9 @@ static void AddThroughTempFile(AddRun* run, const FoundFile* item, const char* s
                                const char* stored, int statusShown) {
     OperationUi* ui = run->ui;
     char tempPath[kPathRoom];
+    // Read back while it is still open (and held): not movable.
     FILE* temp = CreateNumberedFile(run->tempFolder, "xcmp", &s_tempCounter, tempPath,
-                                    sizeof tempPath);
+                                    sizeof tempPath, 0);
     if (temp == 0) {
         Skipped(ui, source, "temporary file cannot be created");
         Step(ui);

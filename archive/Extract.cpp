@@ -105,7 +105,7 @@ static int DecodeIntoPlace(ExtractRun* run, const ArchiveEntry* entry, const cha
     char workPath[kPathRoom];
     int workCounter = 0;
     if (!JoinText(workFolder, sizeof workFolder, folder, kSeparatorText, "")) return -1;
-    FILE* work = CreateNumberedFile(workFolder, "xpnd", &workCounter, workPath, sizeof workPath);
+    FILE* work = CreateNumberedFile(workFolder, "xpnd", &workCounter, workPath, sizeof workPath, 1);
     if (work == 0) return -1;
     int result = SeekFile(run->archive, entry->dataOffset)
                      ? run->decode(run->archive, entry->dataLength, work, 0, run->threads)

@@ -130,7 +130,7 @@ static void FormatCounter(char* dest, int value) {
 }
 
 FILE* CreateNumberedFile(const char* folder, const char* prefix, int* counter, char* path,
-                         size_t room) {
+                         size_t room, int movable) {
     // Enough tries to pass any pile of stale files, few enough to give up
     // soon on a folder where nothing can be made.
     for (int tries = 0; tries < 1000; ++tries) {
@@ -142,7 +142,7 @@ FILE* CreateNumberedFile(const char* folder, const char* prefix, int* counter, c
             !JoinText(path, room, folder, name, "")) {
             break;
         }
-        FILE* file = CreateNewFile(path);
+        FILE* file = movable ? CreateNewMovableFile(path) : CreateNewFile(path);
         if (file != 0) return file;
         FoundFile taken;
         if (!GetFileInfo(path, &taken)) break;  // not taken: the folder refuses

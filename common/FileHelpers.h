@@ -89,6 +89,12 @@ int GetTempFolder(char* dest);
 // cannot be made.
 FILE* CreateNewFile(const char* path);
 
+// CreateNewFile for a file that CloseIntoNewName is to move into place. On
+// Windows it may then be renamed through its handle, which refuses other
+// openers that do not share that right (the C library's among them) while
+// it is open: a file read back while it is open is made with CreateNewFile.
+FILE* CreateNewMovableFile(const char* path);
+
 // Opens an existing regular file ("rb" or "r+b"), shared with other readers
 // and writers. Returns null when it cannot be opened or is anything but a
 // file on disk (a folder, a device, a pipe): such a path holds no data.
@@ -113,7 +119,7 @@ int ReplaceFileFlushed(const char* source, const char* target);
 // with both left as they were (also when target has appeared meanwhile).
 int MoveToNewName(const char* source, const char* target);
 
-// Closes a new file made at `path` (with CreateNewFile) and moves it to
+// Closes a new file made at `path` (best with CreateNewMovableFile) and moves it to
 // `target`, which must not exist, as MoveToNewName does. Returns 1, or 0
 // with the file closed and left at path: it could not be written out, or
 // target exists or cannot be made.
@@ -134,12 +140,13 @@ void GetFlushCounts(int* files, int* folders);
 int IsLinkOrReparsePoint(const char* path);
 
 // Creates a new working file "<folder><prefix>NNNN.tmp" (at least four
-// digits) for binary writing. *counter is raised before each try; a name that
-// is already taken moves it on to the next number, so a stale or planted file
+// digits) for binary writing, with CreateNewMovableFile when `movable`, else
+// with CreateNewFile. *counter is raised before each try; a name that is
+// already taken moves it on to the next number, so a stale or planted file
 // is never opened. Returns the open file with its name in path (room bytes),
 // or null (path emptied) when no file could be made.
 FILE* CreateNumberedFile(const char* folder, const char* prefix, int* counter, char* path,
-                         size_t room);
+                         size_t room, int movable);
 
 // Flushes and closes `file`. Returns 1 when everything written reached the
 // file, else 0. A null file gives 1.

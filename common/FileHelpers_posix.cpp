@@ -374,6 +374,10 @@ FILE* CreateNewFile(const char* path) {
     return file;
 }
 
+FILE* CreateNewMovableFile(const char* path) {
+    return CreateNewFile(path);  // renamed by name, open or not
+}
+
 FILE* OpenShared(const char* path, const char* mode) {
     int flags = strchr(mode, '+') != 0 ? O_RDWR : O_RDONLY;
     // Not blocking while it is looked at: opening a pipe would wait for a

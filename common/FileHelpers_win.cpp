@@ -321,10 +321,9 @@ int GetTempFolder(char* dest) {
     return 1;
 }
 
-FILE* CreateNewFile(const char* path) {
-    // Reading its attributes too, and renaming it through its handle: the
-    // expand looks at what a new file has and moves it into place.
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES | DELETE,
+// Reading its attributes too: the expand looks at what a new file has.
+static FILE* CreateNew(const char* path, DWORD moreAccess) {
+    HANDLE handle = CreateFileA(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES | moreAccess,
                                 FILE_SHARE_READ, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, 0);
     if (handle == INVALID_HANDLE_VALUE) return 0;
     int fd = _open_osfhandle((intptr_t)handle, _O_BINARY);
@@ -335,6 +334,15 @@ FILE* CreateNewFile(const char* path) {
     FILE* file = _fdopen(fd, "wb");
     if (file == 0) _close(fd);
     return file;
+}
+
+FILE* CreateNewFile(const char* path) {
+    return CreateNew(path, 0);
+}
+
+// The right to delete is the right to rename through the handle.
+FILE* CreateNewMovableFile(const char* path) {
+    return CreateNew(path, DELETE);
 }
 
 FILE* OpenShared(const char* path, const char* mode) {
@@ -493,7 +501,7 @@ int ReplaceFileAtomically(const char* source, const char* target) {
 
 typedef BOOL(WINAPI* SetHandleInfoFunction)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
 
-// Renames an open file (opened with DELETE access) to target, which must not
+// Renames an open file (made with CreateNewMovableFile) to target, which must not
 // exist. Returns 0 when it did not, also where the system cannot rename
 // through a handle (before Vista).
 static int RenameOpenFile(HANDLE handle, const char* target) {

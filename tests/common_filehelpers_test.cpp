@@ -272,33 +272,35 @@ TEST(FileHelpers, MoveToNewNameNeverReplaces) {
     EXPECT_EQ(folders, foldersAfter);
 }
 
-// The expand's last step for a new file: on Windows it renames the file
-// through its still-open handle.
+// The expand's last step for a new file: on Windows a movable file is
+// renamed through its still-open handle, any other after it is closed.
 TEST(FileHelpers, CloseIntoNewNameMovesAWholeFileButNeverReplaces) {
-    ScratchFolder scratch;
-    std::string target = scratch.Write("t.txt", "old");
-    std::string work = scratch / "w.tmp";
-    FILE* file = CreateNewFile(work.c_str());
-    ASSERT_NE(nullptr, file);
-    fputs("new", file);  // still buffered: the close writes it out
-    EXPECT_EQ(0, CloseIntoNewName(file, work.c_str(), target.c_str()));
-    EXPECT_EQ("old", ScratchFolder::Read(target));
-    EXPECT_EQ("new", ScratchFolder::Read(work));
-    EXPECT_EQ(1, DeletePath(work.c_str()));  // closed: nothing holds it
+    for (auto create : {CreateNewMovableFile, CreateNewFile}) {
+        ScratchFolder scratch;
+        std::string target = scratch.Write("t.txt", "old");
+        std::string work = scratch / "w.tmp";
+        FILE* file = create(work.c_str());
+        ASSERT_NE(nullptr, file);
+        fputs("new", file);  // still buffered: the close writes it out
+        EXPECT_EQ(0, CloseIntoNewName(file, work.c_str(), target.c_str()));
+        EXPECT_EQ("old", ScratchFolder::Read(target));
+        EXPECT_EQ("new", ScratchFolder::Read(work));
+        EXPECT_EQ(1, DeletePath(work.c_str()));  // closed: nothing holds it
 
-    int files = 0, folders = 0, filesAfter = 0, foldersAfter = 0;
-    GetFlushCounts(&files, &folders);
-    file = CreateNewFile(work.c_str());
-    ASSERT_NE(nullptr, file);
-    fputs("newer", file);
-    std::string fresh = scratch / "fresh.txt";
-    EXPECT_EQ(1, CloseIntoNewName(file, work.c_str(), fresh.c_str()));
-    EXPECT_EQ("newer", ScratchFolder::Read(fresh));
-    EXPECT_EQ(0, PathExists(work.c_str()));
-    EXPECT_EQ(1, DeletePath(fresh.c_str()));
-    GetFlushCounts(&filesAfter, &foldersAfter);
-    EXPECT_EQ(files, filesAfter);
-    EXPECT_EQ(folders, foldersAfter);
+        int files = 0, folders = 0, filesAfter = 0, foldersAfter = 0;
+        GetFlushCounts(&files, &folders);
+        file = create(work.c_str());
+        ASSERT_NE(nullptr, file);
+        fputs("newer", file);
+        std::string fresh = scratch / "fresh.txt";
+        EXPECT_EQ(1, CloseIntoNewName(file, work.c_str(), fresh.c_str()));
+        EXPECT_EQ("newer", ScratchFolder::Read(fresh));
+        EXPECT_EQ(0, PathExists(work.c_str()));
+        EXPECT_EQ(1, DeletePath(fresh.c_str()));
+        GetFlushCounts(&filesAfter, &foldersAfter);
+        EXPECT_EQ(files, filesAfter);
+        EXPECT_EQ(folders, foldersAfter);
+    }
 }
 
 TEST(FileHelpers, OpenSharedOpensFilesOnly) {

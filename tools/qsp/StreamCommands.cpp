@@ -94,7 +94,7 @@ int OpenEnds(const QspOptions& o, int compressing, StreamEnds* ends) {
     char folder[kPathRoom];
     FolderOf(ends->outName, folder, sizeof folder);
     int counter = 0;
-    ends->out = CreateNumberedFile(folder, "qsp~", &counter, ends->work, sizeof ends->work);
+    ends->out = CreateNumberedFile(folder, "qsp~", &counter, ends->work, sizeof ends->work, 0);
     if (ends->out == nullptr) {
         ReportError(ends->outName, "cannot be created");
         if (ends->in != stdin) fclose(ends->in);
