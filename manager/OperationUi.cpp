@@ -37,11 +37,30 @@ static void Step(void*) {
     s_paintedAt = now;
 }
 
-// The text is always the latest; it is painted with the same restraint.
-static void Status(void*, const char* text) {
+// The status bar may paint itself at every new text (Wine's does, with its
+// theme's gradients), so a new text is handed to it with the same restraint:
+// the latest one waits for the next paint, a message box or the end.
+static char s_latestStatus[kMessageRoom];
+static int s_statusWaits;
+
+static void ShowWaitingStatus(void) {
+    if (!s_statusWaits) return;
+    s_statusWaits = 0;
+    SetStatusText(0, s_latestStatus);
+}
+
+// A text told at once (a file left out or warned) replaces any that waits.
+static void ShowStatusNow(const char* text) {
+    s_statusWaits = 0;
     SetStatusText(0, text);
+}
+
+static void Status(void*, const char* text) {
+    CopyText(s_latestStatus, sizeof s_latestStatus, text);
+    s_statusWaits = 1;
     DWORD now = GetTickCount();
     if (g_app.progress != 0 && now - s_paintedAt < kRepaintMs) return;
+    ShowWaitingStatus();
     UpdateWindow(g_app.statusBar);
     s_paintedAt = now;
 }
@@ -49,6 +68,7 @@ static void Status(void*, const char* text) {
 // The progress bar goes; the command that started the operation ends the
 // busy state itself (EndBusy), so a run of several deletes stays busy.
 static void End(void*) {
+    ShowWaitingStatus();
     SetCursor(LoadCursorA(0, (LPCSTR)IDC_ARROW));
     if (g_app.progress != 0) DestroyWindow(g_app.progress);
     g_app.progress = 0;
@@ -61,6 +81,7 @@ static int AskOverwrite(void* context, const char* path) {
     OperationUi* ui = (OperationUi*)context;
     char text[kMessageRoom];
     wsprintfA(text, "The file %s already exists.\nDo you want to overwrite it?", path);
+    ShowWaitingStatus();
     ui->promptState = 0;
     g_app.relabelledPrompt = 0;
     int answer = MessageBoxA(0, text, "Overwrite?", MB_YESNOCANCEL | MB_ICONQUESTION);
@@ -110,7 +131,7 @@ int FinishOperation(int successBeep) {
 static void Skipped(void*, const char* name, const char* reason) {
     char text[kMessageRoom];
     wsprintfA(text, "Skipped: %s (%s)", name, reason);
-    SetStatusText(0, text);
+    ShowStatusNow(text);
     SkipSummaryAdd(name, reason);
 }
 
@@ -119,7 +140,7 @@ static void Skipped(void*, const char* name, const char* reason) {
 static void Warned(void*, const char* name, const char* reason) {
     char text[kMessageRoom];
     wsprintfA(text, "Warning: %s (%s)", name, reason);
-    SetStatusText(0, text);
+    ShowStatusNow(text);
     SkipListWarn(&s_skips, name, reason);
 }
 
@@ -127,6 +148,7 @@ static void Failed(void*, const char* path, const char* reason) {
     ++s_failures;
     char text[kMessageRoom];
     FailureMessage(path, reason, text, sizeof text);
+    ShowWaitingStatus();
     MessageBoxA(g_app.mainWindow, text, "Quasp - Error", MB_OK | MB_ICONEXCLAMATION);
 }
 
