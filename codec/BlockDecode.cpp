@@ -5,11 +5,11 @@
 // For speed, a group whose 16 items cannot reach the end of the block or of
 // the room is decoded without those checks, one step per code item: the
 // literals before it are copied as one 16-byte word, and copies move 8 bytes
-// at a time. Whether a group can reach the ends is told from the number of
-// code items in its control word, so only the last hundred or so bytes of a
-// block take the checked steps. Wide copies may write a little past the item
-// (the next items overwrite it), so bytes of dst past the result may be
-// written, but never bytes past the room.
+// at a time (4 on 32-bit hosts). Whether a group can reach the ends is told
+// from the number of code items in its control word, so only the last
+// hundred or so bytes of a block take the checked steps. Wide copies may
+// write a little past the item (the next items overwrite it), so bytes of dst
+// past the result may be written, but never bytes past the room.
 #include "codec/Block.h"
 
 #include <string.h>
@@ -52,13 +52,19 @@ inline void Copy16(uint8_t* d, const uint8_t* s) { memcpy(d, s, 16); }
 enum { kLoadsFirst = sizeof(void*) >= 8 };
 
 // Appends a copy of up to 18 bytes from offset back, with the effect of
-// copying one byte after the other: 24 bytes are written, the ones past the
-// copy's length to be overwritten by the next items. Needs offset <= out and
-// 24 bytes of room.
+// copying one byte after the other: up to 24 bytes are written, the ones past
+// the copy's length to be overwritten by the next items. Needs offset <= out
+// and 24 bytes of room.
 inline void WideCopy(uint8_t* d, uint32_t offset, uint32_t length)
 {
     const uint8_t* s = d - offset;
-    if (kLoadsFirst && offset >= length) {
+    if (sizeof(void*) < 8 && offset >= 4) {
+        // A 32-bit host moves 4 bytes per register anyway: five such moves,
+        // each from at least 4 back (written before it starts), cover the
+        // longest copy, and offsets 4 to 7 need no byte steps.
+        for (uint32_t k = 0; k < 20; k += 4)
+            memcpy(d + k, s + k, 4);
+    } else if (kLoadsFirst && offset >= length) {
         // The source ends where the copy starts: all of it is loaded before
         // anything is stored, so that no load waits for a store of this
         // copy that it overlaps only in part.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "codec/Block.h"
 #include "tests/codec_support.h"
@@ -269,6 +270,55 @@ TEST(CodecBlock, OddButSafeBlocksDecode)
         bool ok = false;
         EXPECT_EQ(Hex(Decompress(FromHex(o.block), 100, &ok)), Hex(FromHex(o.output)));
         EXPECT_TRUE(ok);
+    }
+}
+
+// A coded block of the given items: a literal is its byte, a copy is
+// (offset << 4 | length - 3) + 0x10000.
+Bytes CodedBlock(const std::vector<uint32_t>& items)
+{
+    Bytes block = {0x40};
+    for (size_t at = 0; at < items.size(); at += 16) {
+        size_t control = block.size();
+        block.resize(control + 2);
+        uint32_t bits = 0;
+        for (size_t k = at; k < items.size() && k < at + 16; ++k) {
+            if (items[k] >= 0x10000) {
+                bits |= 0x8000u >> (k - at);
+                block.push_back((uint8_t)(items[k] >> 8));
+            }
+            block.push_back((uint8_t)items[k]);
+        }
+        block[control] = (uint8_t)(bits >> 8);
+        block[control + 1] = (uint8_t)bits;
+    }
+    return block;
+}
+
+// Every copy the format allows from near the start of the output, each in
+// a group that the fast steps take: distinct bytes, then one copy, then
+// enough literals that neither end is near. Short offsets repeat their
+// pattern, and each host moves the bytes of a copy in words of its own size.
+TEST(CodecBlock, EveryShortOffsetAndLengthCopiesByteAfterByte)
+{
+    for (uint32_t offset = 1; offset <= 24; ++offset) {
+        for (uint32_t length = 3; length <= 18; ++length) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << " length " << length);
+            std::vector<uint32_t> items;
+            for (uint32_t k = 0; k < 24; ++k)
+                items.push_back(0x30 + k);
+            items.push_back(0x10000 + (offset << 4 | (length - 3)));
+            for (uint32_t k = 0; k < 100; ++k)
+                items.push_back(0x80 + k);
+            Bytes block = CodedBlock(items);
+            const uint32_t room = 24 + length + 100;
+            bool ok = false;
+            bool refOk = false;
+            Bytes expected = RefDecompress(block.data(), block.size(), room, &refOk);
+            ASSERT_TRUE(refOk);
+            ASSERT_EQ(Hex(DecodeExact(block, room, &ok)), Hex(expected));
+            ASSERT_TRUE(ok);
+        }
     }
 }
 
