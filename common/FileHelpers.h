@@ -119,10 +119,10 @@ int ReplaceFileFlushed(const char* source, const char* target);
 // with both left as they were (also when target has appeared meanwhile).
 int MoveToNewName(const char* source, const char* target);
 
-// Closes a new file made at `path` (best with CreateNewMovableFile) and moves it to
-// `target`, which must not exist, as MoveToNewName does. Returns 1, or 0
-// with the file closed and left at path: it could not be written out, or
-// target exists or cannot be made.
+// Closes a new file made at `path` (best with CreateNewMovableFile) and
+// moves it to `target`, which must not exist, as MoveToNewName does. Returns
+// 1, or 0 with the file closed and left at path: it could not be written
+// out, or target exists or cannot be made.
 int CloseIntoNewName(FILE* file, const char* path, const char* target);
 
 // Makes the names in `folder` durable (renames into it). Returns 1, or 0.

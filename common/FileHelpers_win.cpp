@@ -501,9 +501,9 @@ int ReplaceFileAtomically(const char* source, const char* target) {
 
 typedef BOOL(WINAPI* SetHandleInfoFunction)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
 
-// Renames an open file (made with CreateNewMovableFile) to target, which must not
-// exist. Returns 0 when it did not, also where the system cannot rename
-// through a handle (before Vista).
+// Renames an open file (made with CreateNewMovableFile) to target, which
+// must not exist. Returns 0 when it did not, also where the system cannot
+// rename through a handle (before Vista).
 static int RenameOpenFile(HANDLE handle, const char* target) {
     SetHandleInfoFunction set = (SetHandleInfoFunction)(void*)GetProcAddress(
         GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle");
