@@ -3,9 +3,7 @@
 // The output is fixed to the last bit by the format (tests compare it with
 // a plain step-by-step coder), so every speed-up here only changes how the
 // same decisions are reached:
-// - on 64-bit hosts the hash of every position is computed up front in one
-//   loop the compiler can vectorise (32-bit hosts, without vector units,
-//   hash only the positions they visit);
+// - the hash of every position is computed up front in one vector loop;
 // - an empty slot and a slot out of the 4095-byte window fail the same
 //   unsigned distance test, and that test is folded into the three-byte
 //   compare, so a literal costs one well-predicted branch;
@@ -24,6 +22,10 @@
 
 #include <assert.h>
 #include <string.h>
+
+#if defined(__i386__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -103,30 +105,69 @@ inline uint32_t HashAt(const uint8_t* q)
     return ((x * 40543u) >> 4) & 0xFFFu;
 }
 
+#if defined(__i386__)
+// Hashes 16 positions at a time (see HashAll) while 18 bytes remain; returns
+// the first position left to the caller. A 16-bit lane of a load at q holds
+// the bytes at q + 2k and q + 2k + 1 (little-endian), so the loads at p,
+// p + 1 and p + 2 hold the three bytes of every even position in the low
+// halves of their lanes and those of every odd one in the high halves:
+// shifts and masks put them in place, and one interleave restores the order
+// of the positions.
+#if defined(__GNUC__)
+__attribute__((target("sse2")))
+#endif
+uint32_t HashWide(const uint8_t* src, uint32_t n, uint16_t* hashes)
+{
+    const __m128i factor = _mm_set1_epi16((short)40543);
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    const __m128i highByte = _mm_set1_epi16((short)0xFF00);
+    const __m128i middle = _mm_set1_epi16(0x0FF0);
+    uint32_t p = 0;
+    for (; p + 18 <= n; p += 16) {
+        __m128i a = _mm_loadu_si128((const __m128i*)(src + p));
+        __m128i b = _mm_loadu_si128((const __m128i*)(src + p + 1));
+        __m128i c = _mm_loadu_si128((const __m128i*)(src + p + 2));
+        __m128i even = _mm_xor_si128(_mm_slli_epi16(a, 8), _mm_slli_epi16(_mm_and_si128(b, lowByte), 4));
+        even = _mm_xor_si128(even, _mm_and_si128(c, lowByte));
+        __m128i odd = _mm_xor_si128(_mm_and_si128(a, highByte), _mm_and_si128(_mm_srli_epi16(b, 4), middle));
+        odd = _mm_xor_si128(odd, _mm_srli_epi16(c, 8));
+        even = _mm_srli_epi16(_mm_mullo_epi16(even, factor), 4);
+        odd = _mm_srli_epi16(_mm_mullo_epi16(odd, factor), 4);
+        _mm_storeu_si128((__m128i*)(hashes + p), _mm_unpacklo_epi16(even, odd));
+        _mm_storeu_si128((__m128i*)(hashes + p + 8), _mm_unpackhi_epi16(even, odd));
+    }
+    return p;
+}
+
+// The i686 programs are built for processors without SSE2, so they ask.
+inline uint32_t HashWideWhereAble(const uint8_t* src, uint32_t n, uint16_t* hashes)
+{
+    return __builtin_cpu_supports("sse2") ? HashWide(src, n, hashes) : 0;
+}
+#else
+inline uint32_t HashWideWhereAble(const uint8_t*, uint32_t, uint16_t*)
+{
+    return 0;
+}
+#endif
+
 // Fills hashes[0..n]: the hash of every position that has three bytes, and
 // 0 for the last ones, which the fast steps may look up but never use.
 // Bits 4 to 15 of a product depend on its low 16 bits alone, so 16-bit
-// arithmetic gives the same hash as HashAt (and vectorises well).
+// arithmetic gives the same hash as HashAt, in vector lanes: 64-bit x86
+// compilers vectorise the loop below themselves, and i686 code, built for
+// processors without SSE2, runs HashWide where the processor has it. The
+// hashes inside copies are never used, but one wide pass over all of them
+// costs less than hashing each position the coding loop visits.
 void HashAll(const uint8_t* src, uint32_t n, uint16_t* hashes)
 {
-    uint32_t p = 0;
+    uint32_t p = HashWideWhereAble(src, n, hashes);
     for (; p + 2 < n; ++p) {
         uint16_t x = (uint16_t)((src[p] << 8) ^ (src[p + 1] << 4) ^ src[p + 2]);
         hashes[p] = (uint16_t)((uint16_t)(x * 40543u) >> 4);
     }
     for (; p <= n; ++p)
         hashes[p] = 0;
-}
-
-// Where the fast steps get the hash of position p (three bytes there). With
-// vector units (64-bit hosts) HashAll computes every hash up front and the
-// steps load it; on 32-bit hosts, without them, the steps compute the hashes
-// they need, which skips the positions inside copies.
-enum { kHashesUpFront = sizeof(Word) >= 8 };
-
-inline size_t HashOf(const uint8_t* src, const uint16_t* hashes, size_t p)
-{
-    return kHashesUpFront ? hashes[p] : HashAt(src + p);
 }
 
 // On 64-bit hosts every table entry has a key beside it, the first four
@@ -264,7 +305,7 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, uint32_t* keys
         table[h] = (uint16_t)p;
         if (kKeys)
             keys[h] = KeyOf(v);
-        size_t nextH = HashOf(src, table + kHashes, p + 1);
+        size_t nextH = table[kHashes + p + 1];
         size_t nextCandidate = table[nextH];  // after the store: it may be p
         uint32_t nextKey = kKeys ? keys[nextH] : 0;
         KeepBeforeBranch(nextCandidate);
@@ -306,7 +347,7 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, uint32_t* keys
         groupEnd += len - 1;
         p += len;
         pending = p;
-        h = HashOf(src, table + kHashes, p);
+        h = table[kHashes + p];
         candidate = table[h];
         if (kKeys)
             key = keys[h];
@@ -423,8 +464,7 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
     uint16_t* const table = work;
     uint16_t* const hashes = work + kMatchTableSlots;
     memset(table, 0xFF, kMatchTableSlots * sizeof *table);
-    if (kHashesUpFront)
-        HashAll(src, n, hashes);
+    HashAll(src, n, hashes);
     // An empty entry fails the window test whatever its key; the keys are
     // cleared all the same, so that none is read before it is written.
     uint32_t keys[kKeys ? kMatchTableSlots : 1];
@@ -435,7 +475,7 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
     Coder c = {src, n, dst, table, keys, 0, 3, 1, 0, 0xFFFF, 0};
     uint32_t control = 1;  // where the current control word goes
     const uint32_t fastEnd = n > kLookAhead ? n - kLookAhead : 0;
-    c.h = n >= 3 ? HashOf(src, hashes, 0) : 0;
+    c.h = hashes[0];
     dst[0] = 0x40;
     while (c.p < n) {
         // Before every item the coder gives up once the output has passed
@@ -450,9 +490,9 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
                 PlainItem(c);
                 // Unless it coded a run, the step entered its position:
                 // the key beside the entry follows it.
-                if (kKeys && table[HashOf(src, hashes, at)] == at)
-                    keys[HashOf(src, hashes, at)] = KeyOf(LoadWord(src + at));
-                c.h = c.p + 2 < n ? HashOf(src, hashes, c.p) : 0;
+                if (kKeys && table[hashes[at]] == at)
+                    keys[hashes[at]] = KeyOf(LoadWord(src + at));
+                c.h = hashes[c.p];
                 c.candidate = table[c.h];
                 c.key = keys[kKeys ? c.h : 0];
             }
