@@ -97,10 +97,10 @@ if(BUILD_TESTING)
   include(GoogleTest)
 endif()
 
-# zs_test(NAME SOURCES a_test.cpp ... LIBS core ... [LABELS ...])
+# zs_test(NAME SOURCES a_test.cpp ... LIBS core ... [LABELS ...] [PREFIX name.])
 # Links the sanitized twins natively; runs under Wine for Windows.
 function(zs_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE ZS_CORPUS_DIR="${ZS_CORPUS_DIR}"
@@ -119,7 +119,7 @@ function(zs_test name)
     target_link_options(${name} PRIVATE ${ZS_SAN_FLAGS})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${ARG_LABELS}")
+                       TEST_PREFIX "${ARG_PREFIX}" PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
 # zs_program(NAME SOURCES ... [RC file.rc] LIBS ...): a GUI deliverable.

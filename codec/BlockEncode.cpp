@@ -10,7 +10,8 @@
 // - on 64-bit hosts the first four bytes at each entry's position are kept
 //   beside the entry, so that the literal-or-copy decision does not wait
 //   for a load from the entry's position;
-// - matches and runs are measured a machine word at a time;
+// - matches and runs are measured a machine word at a time, and on i686
+//   processors with SSE2 a match 16 bytes at a time;
 // - the output limit is tested once per group of 16 items when the group
 //   cannot reach it, and the end of the input once per group when the
 //   group cannot reach it either;
@@ -23,7 +24,11 @@
 #include <assert.h>
 #include <string.h>
 
-#if defined(__i386__)
+// The i686 programs are built for processors without SSE2 and take SSE2
+// steps where the processor has them. (A test builds the coder without
+// them, to run what such processors run.)
+#if defined(__i386__) && !defined(ZS_CODER_WITHOUT_SSE2)
+#define CODER_SSE2 1
 #include <emmintrin.h>
 #endif
 
@@ -88,6 +93,22 @@ inline uint32_t MatchLength(const uint8_t* c, const uint8_t* s, Word x)
     return k + FirstDifference(x);
 }
 
+#if defined(CODER_SSE2)
+// MatchLength with one 16-byte compare, for i686 processors with SSE2: in
+// 4-byte words the length takes a loop whose exit is hard to predict.
+#if defined(__GNUC__)
+__attribute__((target("sse2")))
+#endif
+inline uint32_t MatchLengthWide(const uint8_t* c, const uint8_t* s)
+{
+    __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)c), _mm_loadu_si128((const __m128i*)s));
+    uint32_t mask = (uint32_t)_mm_movemask_epi8(same);
+    if (mask != 0xFFFF)
+        return (uint32_t)__builtin_ctz(~mask);
+    return 16 + (c[16] == s[16]) * (1 + (c[17] == s[17]));
+}
+#endif
+
 // True when the 9 bytes from q are equal (v: the word at q): a run item may
 // start there.
 inline bool NineEqual(const uint8_t* q, Word v)
@@ -105,7 +126,7 @@ inline uint32_t HashAt(const uint8_t* q)
     return ((x * 40543u) >> 4) & 0xFFFu;
 }
 
-#if defined(__i386__)
+#if defined(CODER_SSE2)
 // Hashes 16 positions at a time (see HashAll) while 18 bytes remain; returns
 // the first position left to the caller. A 16-bit lane of a load at q holds
 // the bytes at q + 2k and q + 2k + 1 (little-endian), so the loads at p,
@@ -139,7 +160,6 @@ uint32_t HashWide(const uint8_t* src, uint32_t n, uint16_t* hashes)
     return p;
 }
 
-// The i686 programs are built for processors without SSE2, so they ask.
 inline uint32_t HashWideWhereAble(const uint8_t* src, uint32_t n, uint16_t* hashes)
 {
     return __builtin_cpu_supports("sse2") ? HashWide(src, n, hashes) : 0;
@@ -256,6 +276,17 @@ struct Coder {
 #define CODER_INLINE inline
 #endif
 
+// The length of a match at s against the earlier c (see MatchLength).
+template <bool kWide>
+CODER_INLINE uint32_t LengthOfMatch(const uint8_t* c, const uint8_t* s, Word x)
+{
+#if defined(CODER_SSE2)
+    if (kWide)
+        return MatchLengthWide(c, s);
+#endif
+    return MatchLength(c, s, x);
+}
+
 // Appends the pending literals src[from..p) (at most 16, the items of one
 // group) with one 16-byte move: the bytes past them are overwritten later.
 // Near the end of the input a copy may have taken p within 16 bytes of it;
@@ -281,7 +312,7 @@ CODER_INLINE void PutLiterals(const uint8_t* src, size_t from, size_t p, uint8_t
 // position after a literal the hash and entry are loaded before the
 // literal-or-copy decision, so a mispredicted decision does not have to
 // wait for the two dependent loads again.
-template <bool kNearEnd>
+template <bool kNearEnd, bool kWide>
 CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, uint32_t* keys, size_t fastEnd,
                              uint8_t*& op, size_t& p, uint32_t& bits, size_t& h, size_t& candidate,
                              uint32_t& key)
@@ -338,7 +369,7 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, uint32_t* keys
                 continue;
             }
         }
-        uint32_t len = MatchLength(src + candidate, src + p, x);
+        uint32_t len = LengthOfMatch<kWide>(src + candidate, src + p, x);
         PutLiterals<kNearEnd>(src, pending, p, op, bits);
         StoreBE16(op, (uint32_t)(distance << 4) | (len - 3));
         op += 2;
@@ -361,12 +392,10 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, uint32_t* keys
 // On entry c.h and c.candidate hold the hash of p and its table entry, and
 // c.bits is a full group or the start of one; on return they hold those of
 // the new position. Returns true where a run may start (see GroupItems).
-// The coder state lives in locals of a function of its own so that the
-// compiler keeps it in registers.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-bool FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
+// The coder state lives in locals of a function of its own (FastGroups and
+// FastGroupsWide) so that the compiler keeps it in registers.
+template <bool kWide>
+CODER_INLINE bool FastGroupsBody(Coder& c, uint32_t fastEnd, uint32_t* control)
 {
     const uint8_t* const src = c.src;
     uint16_t* const table = c.table;
@@ -390,9 +419,9 @@ bool FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
         // Copies and literals move p by at most 18 bytes each: far from
         // fastEnd the items need no test against it.
         if (p + 16 * 18 < fastEnd)
-            atRun = GroupItems<false>(src, table, keys, fastEnd, op, p, bits, h, candidate, key);
+            atRun = GroupItems<false, kWide>(src, table, keys, fastEnd, op, p, bits, h, candidate, key);
         else
-            atRun = GroupItems<true>(src, table, keys, fastEnd, op, p, bits, h, candidate, key);
+            atRun = GroupItems<true, kWide>(src, table, keys, fastEnd, op, p, bits, h, candidate, key);
     }
     c.p = (uint32_t)p;
     c.i = (uint32_t)(op - c.dst);
@@ -401,6 +430,34 @@ bool FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
     c.candidate = (uint32_t)candidate;
     c.key = key;
     return atRun;
+}
+
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+bool FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
+{
+    return FastGroupsBody<false>(c, fastEnd, control);
+}
+
+#if defined(CODER_SSE2)
+#if defined(__GNUC__)
+__attribute__((noinline, target("sse2")))
+#endif
+bool FastGroupsWide(Coder& c, uint32_t fastEnd, uint32_t* control)
+{
+    return FastGroupsBody<true>(c, fastEnd, control);
+}
+#endif
+
+// FastGroups, with 16-byte compares on i686 processors that have SSE2.
+inline bool FastGroupsHere(Coder& c, uint32_t fastEnd, uint32_t* control)
+{
+#if defined(CODER_SSE2)
+    if (__builtin_cpu_supports("sse2"))
+        return FastGroupsWide(c, fastEnd, control);
+#endif
+    return FastGroups(c, fastEnd, control);
 }
 
 // One item, step by step as the format describes it; safe to the last byte.
@@ -483,7 +540,7 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
         // at most 2 + 15 * 4 bytes before the last of them starts: when that
         // stays within n, the test cannot fire inside the batch.
         if (c.i + 62 <= n && c.p < fastEnd) {
-            if (FastGroups(c, fastEnd, &control)) {
+            if (FastGroupsHere(c, fastEnd, &control)) {
                 // Inside a group that started within the limit: the plain
                 // step needs neither the output test nor a new group.
                 uint32_t at = c.p;
