@@ -3,7 +3,8 @@
 // The output is fixed to the last bit by the format (tests compare it with
 // a plain step-by-step coder), so every speed-up here only changes how the
 // same decisions are reached:
-// - the hash of every position is computed up front in one vector loop;
+// - the hash of every position is computed up front in one vector loop,
+//   with SSE2 (i686) or AVX2 (x86-64) where the processor has it;
 // - an empty slot and a slot out of the 4095-byte window fail the same
 //   unsigned distance test, and that test is folded into the three-byte
 //   compare, so a literal costs one well-predicted branch;
@@ -24,12 +25,17 @@
 #include <assert.h>
 #include <string.h>
 
-// The i686 programs are built for processors without SSE2 and take SSE2
-// steps where the processor has them. (A test builds the coder without
-// them, to run what such processors run.)
-#if defined(__i386__) && !defined(ZS_CODER_WITHOUT_SSE2)
+// Wider steps where the processor has them: SSE2 in i686 code, which is
+// built for processors without it, and AVX2 on x86-64. (A test builds the
+// coder without them, to run what other processors run.)
+#if defined(__GNUC__) && !defined(ZS_CODER_BASELINE_ONLY)
+#if defined(__i386__)
 #define CODER_SSE2 1
 #include <emmintrin.h>
+#elif defined(__x86_64__)
+#define CODER_AVX2 1
+#include <immintrin.h>
+#endif
 #endif
 
 namespace {
@@ -164,6 +170,39 @@ inline uint32_t HashWideWhereAble(const uint8_t* src, uint32_t n, uint16_t* hash
 {
     return __builtin_cpu_supports("sse2") ? HashWide(src, n, hashes) : 0;
 }
+#elif defined(CODER_AVX2)
+// As the SSE2 HashWide, 32 positions at a time while 34 bytes remain; the
+// interleave works within each 128-bit half (positions 0-7 and 16-23, then
+// 8-15 and 24-31), and a permute puts the halves in order.
+__attribute__((target("avx2"))) uint32_t HashWide(const uint8_t* src, uint32_t n, uint16_t* hashes)
+{
+    const __m256i factor = _mm256_set1_epi16((short)40543);
+    const __m256i lowByte = _mm256_set1_epi16(0x00FF);
+    const __m256i highByte = _mm256_set1_epi16((short)0xFF00);
+    const __m256i middle = _mm256_set1_epi16(0x0FF0);
+    uint32_t p = 0;
+    for (; p + 34 <= n; p += 32) {
+        __m256i a = _mm256_loadu_si256((const __m256i*)(src + p));
+        __m256i b = _mm256_loadu_si256((const __m256i*)(src + p + 1));
+        __m256i c = _mm256_loadu_si256((const __m256i*)(src + p + 2));
+        __m256i even = _mm256_xor_si256(_mm256_slli_epi16(a, 8), _mm256_slli_epi16(_mm256_and_si256(b, lowByte), 4));
+        even = _mm256_xor_si256(even, _mm256_and_si256(c, lowByte));
+        __m256i odd = _mm256_xor_si256(_mm256_and_si256(a, highByte), _mm256_and_si256(_mm256_srli_epi16(b, 4), middle));
+        odd = _mm256_xor_si256(odd, _mm256_srli_epi16(c, 8));
+        even = _mm256_srli_epi16(_mm256_mullo_epi16(even, factor), 4);
+        odd = _mm256_srli_epi16(_mm256_mullo_epi16(odd, factor), 4);
+        __m256i first = _mm256_unpacklo_epi16(even, odd);
+        __m256i second = _mm256_unpackhi_epi16(even, odd);
+        _mm256_storeu_si256((__m256i*)(hashes + p), _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256((__m256i*)(hashes + p + 16), _mm256_permute2x128_si256(first, second, 0x31));
+    }
+    return p;
+}
+
+inline uint32_t HashWideWhereAble(const uint8_t* src, uint32_t n, uint16_t* hashes)
+{
+    return __builtin_cpu_supports("avx2") ? HashWide(src, n, hashes) : 0;
+}
 #else
 inline uint32_t HashWideWhereAble(const uint8_t*, uint32_t, uint16_t*)
 {
@@ -174,11 +213,11 @@ inline uint32_t HashWideWhereAble(const uint8_t*, uint32_t, uint16_t*)
 // Fills hashes[0..n]: the hash of every position that has three bytes, and
 // 0 for the last ones, which the fast steps may look up but never use.
 // Bits 4 to 15 of a product depend on its low 16 bits alone, so 16-bit
-// arithmetic gives the same hash as HashAt, in vector lanes: 64-bit x86
-// compilers vectorise the loop below themselves, and i686 code, built for
-// processors without SSE2, runs HashWide where the processor has it. The
-// hashes inside copies are never used, but one wide pass over all of them
-// costs less than hashing each position the coding loop visits.
+// arithmetic gives the same hash as HashAt, in vector lanes: HashWide where
+// the processor has the wider steps, else the loop below, which 64-bit
+// compilers vectorise themselves. The hashes inside copies are never used,
+// but one wide pass over all of them costs less than hashing each position
+// the coding loop visits.
 void HashAll(const uint8_t* src, uint32_t n, uint16_t* hashes)
 {
     uint32_t p = HashWideWhereAble(src, n, hashes);
