@@ -102,10 +102,7 @@ inline uint32_t MatchLength(const uint8_t* c, const uint8_t* s, Word x)
 #if defined(CODER_SSE2)
 // MatchLength with one 16-byte compare, for i686 processors with SSE2: in
 // 4-byte words the length takes a loop whose exit is hard to predict.
-#if defined(__GNUC__)
-__attribute__((target("sse2")))
-#endif
-inline uint32_t MatchLengthWide(const uint8_t* c, const uint8_t* s)
+__attribute__((target("sse2"))) inline uint32_t MatchLengthWide(const uint8_t* c, const uint8_t* s)
 {
     __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128((const __m128i*)c), _mm_loadu_si128((const __m128i*)s));
     uint32_t mask = (uint32_t)_mm_movemask_epi8(same);
@@ -140,10 +137,7 @@ inline uint32_t HashAt(const uint8_t* q)
 // halves of their lanes and those of every odd one in the high halves:
 // shifts and masks put them in place, and one interleave restores the order
 // of the positions.
-#if defined(__GNUC__)
-__attribute__((target("sse2")))
-#endif
-uint32_t HashWide(const uint8_t* src, uint32_t n, uint16_t* hashes)
+__attribute__((target("sse2"))) uint32_t HashWide(const uint8_t* src, uint32_t n, uint16_t* hashes)
 {
     const __m128i factor = _mm_set1_epi16((short)40543);
     const __m128i lowByte = _mm_set1_epi16(0x00FF);
@@ -480,10 +474,7 @@ bool FastGroups(Coder& c, uint32_t fastEnd, uint32_t* control)
 }
 
 #if defined(CODER_SSE2)
-#if defined(__GNUC__)
-__attribute__((noinline, target("sse2")))
-#endif
-bool FastGroupsWide(Coder& c, uint32_t fastEnd, uint32_t* control)
+__attribute__((noinline, target("sse2"))) bool FastGroupsWide(Coder& c, uint32_t fastEnd, uint32_t* control)
 {
     return FastGroupsBody<true>(c, fastEnd, control);
 }
