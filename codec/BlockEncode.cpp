@@ -4,13 +4,13 @@
 // a plain step-by-step coder), so every speed-up here only changes how the
 // same decisions are reached:
 // - the hash of every position is computed up front in one vector loop,
-//   with SSE2 (i686) or AVX2 (x86-64) where the processor has it;
+//   with SSE2 (i686), AVX2 or AVX-512 (x86-64) where the processor has it;
 // - an empty slot and a slot out of the 4095-byte window fail the same
 //   unsigned distance test, and that test is folded into the three-byte
 //   compare, so a literal costs one well-predicted branch;
-// - on 64-bit hosts the first four bytes at each entry's position are kept
-//   beside the entry, so that the literal-or-copy decision does not wait
-//   for a load from the entry's position;
+// - on 64-bit hosts a table slot holds the first three bytes at its
+//   position beside the position, so that the literal-or-copy decision does
+//   not wait for a load from the entry's position;
 // - matches and runs are measured a machine word at a time, and on i686
 //   processors with SSE2 a match 16 bytes at a time;
 // - the output limit is tested once per group of 16 items when the group
@@ -26,14 +26,18 @@
 #include <string.h>
 
 // Wider steps where the processor has them: SSE2 in i686 code, which is
-// built for processors without it, and AVX2 on x86-64. (A test builds the
-// coder without them, to run what other processors run.)
+// built for processors without it, and AVX2 or AVX-512 on x86-64. (Tests
+// build the coder without them, and without AVX-512 alone, to run what
+// other processors run.)
 #if defined(__GNUC__) && !defined(ZS_CODER_BASELINE_ONLY)
 #if defined(__i386__)
 #define CODER_SSE2 1
 #include <emmintrin.h>
 #elif defined(__x86_64__)
 #define CODER_AVX2 1
+#if !defined(ZS_CODER_NO_AVX512)
+#define CODER_AVX512 1
+#endif
 #include <immintrin.h>
 #endif
 #endif
@@ -193,8 +197,46 @@ __attribute__((target("avx2"))) uint32_t HashWide(const uint8_t* src, uint32_t n
     return p;
 }
 
+#if defined(CODER_AVX512)
+// As the AVX2 HashWide, 64 positions at a time while 66 bytes remain; the
+// interleave leaves positions 0-7, 16-23, 32-39 and 48-55 in one vector and
+// the others in the second, and two two-vector permutes of their 64-bit
+// halves put them in order.
+__attribute__((target("avx512f,avx512bw"))) uint32_t HashWide512(const uint8_t* src, uint32_t n,
+                                                                 uint16_t* hashes)
+{
+    const __m512i factor = _mm512_set1_epi16((short)40543);
+    const __m512i lowByte = _mm512_set1_epi16(0x00FF);
+    const __m512i highByte = _mm512_set1_epi16((short)0xFF00);
+    const __m512i middle = _mm512_set1_epi16(0x0FF0);
+    const __m512i firstHalf = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+    const __m512i secondHalf = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+    uint32_t p = 0;
+    for (; p + 66 <= n; p += 64) {
+        __m512i a = _mm512_loadu_si512((const void*)(src + p));
+        __m512i b = _mm512_loadu_si512((const void*)(src + p + 1));
+        __m512i c = _mm512_loadu_si512((const void*)(src + p + 2));
+        __m512i even = _mm512_xor_si512(_mm512_slli_epi16(a, 8), _mm512_slli_epi16(_mm512_and_si512(b, lowByte), 4));
+        even = _mm512_xor_si512(even, _mm512_and_si512(c, lowByte));
+        __m512i odd = _mm512_xor_si512(_mm512_and_si512(a, highByte), _mm512_and_si512(_mm512_srli_epi16(b, 4), middle));
+        odd = _mm512_xor_si512(odd, _mm512_srli_epi16(c, 8));
+        even = _mm512_srli_epi16(_mm512_mullo_epi16(even, factor), 4);
+        odd = _mm512_srli_epi16(_mm512_mullo_epi16(odd, factor), 4);
+        __m512i first = _mm512_unpacklo_epi16(even, odd);
+        __m512i second = _mm512_unpackhi_epi16(even, odd);
+        _mm512_storeu_si512((void*)(hashes + p), _mm512_permutex2var_epi64(first, firstHalf, second));
+        _mm512_storeu_si512((void*)(hashes + p + 32), _mm512_permutex2var_epi64(first, secondHalf, second));
+    }
+    return p;
+}
+#endif
+
 inline uint32_t HashWideWhereAble(const uint8_t* src, uint32_t n, uint16_t* hashes)
 {
+#if defined(CODER_AVX512)
+    if (__builtin_cpu_supports("avx512bw"))
+        return HashWide512(src, n, hashes);
+#endif
     return __builtin_cpu_supports("avx2") ? HashWide(src, n, hashes) : 0;
 }
 #else
@@ -223,28 +265,57 @@ void HashAll(const uint8_t* src, uint32_t n, uint16_t* hashes)
         hashes[p] = 0;
 }
 
-// On 64-bit hosts every table entry has a key beside it, the first four
-// bytes at its position, so that telling a literal takes two dependent loads
-// (hash, entry and key) instead of three (hash, entry, bytes at the entry):
-// after a copy the next decision is ready that much sooner. 32-bit hosts
-// have no register to spare for it.
-enum { kKeys = sizeof(Word) >= 8 };
+// On 64-bit hosts a slot of the match table holds, besides its position
+// (bits 0-15), the first three bytes there (bits 40-63, in memory order from
+// the low end), so that telling a literal takes two dependent loads (hash,
+// slot) instead of three (hash, slot, bytes at the slot's position): after a
+// copy the next decision is ready that much sooner. 32-bit hosts keep
+// 16-bit slots, which need no register pair.
+enum { kKeyedSlots = sizeof(Word) >= 8 };
 
-inline uint32_t KeyOf(Word v)
+template <bool kKeyed>
+struct SlotType {
+    typedef uint16_t Type;
+};
+
+template <>
+struct SlotType<true> {
+    typedef uint64_t Type;
+};
+
+typedef SlotType<kKeyedSlots>::Type Slot;
+
+// The three bytes of a slot from a word loaded at its position.
+inline uint64_t KeyOf(Word v)
 {
-    return LittleEndian() ? (uint32_t)v : (uint32_t)(v >> (8 * sizeof(Word) - 32));
+    uint64_t w = v;
+    return (LittleEndian() ? w : __builtin_bswap64(w)) << 40;
 }
 
-// True when the first three bytes of x (the xor of the keys at two
-// positions) are not all zero, or the earlier position is out of the window
-// (distance >= 4096, a wrapped one included). The three bytes are moved
-// above bit 40, where any of them makes the value pass 4095, so that one
-// compare tests both.
-inline bool KeysDiffer(uint32_t x, size_t distance)
+// An empty slot has every byte 0x80, so that memset clears the table. As a
+// 16-bit slot that is a position above every one in a block: the unsigned
+// distance to it wraps and fails the window test. As a keyed slot, an entry
+// minus it is a multiple of 2^40 minus about 2^39 plus the position, never
+// below 4096 either.
+enum { kEmptyByte = 0x80 };
+const Slot kEmptySlot = (Slot)0x8080808080808080ull;
+
+// The distance of a keyed slot's position from p when the first three bytes
+// at both are equal; otherwise a value above 4095, as for a slot out of the
+// window (distance >= 4096, a wrapped one included). entry: what p enters in
+// its slot. With equal bytes the difference is that of the positions; with
+// different ones a nonzero multiple of 2^40 plus or minus less than 2^16.
+inline uint64_t KeyedDistance(uint64_t slot, uint64_t entry)
 {
-    uint64_t three = LittleEndian() ? (x & 0xFFFFFFu) : x >> 8;
-    return ((three << 40) | distance) >= 4096u;
+    return entry - slot;
 }
+
+// The match table, then the hash of every position: one base register
+// serves both.
+struct Tables {
+    Slot slots[kMatchTableSlots];
+    uint16_t hashes[kBlockSize + 1];
+};
 
 inline void StoreBE16(uint8_t* d, uint32_t v)
 {
@@ -293,14 +364,12 @@ struct Coder {
     const uint8_t* src;
     uint32_t n;
     uint8_t* dst;
-    uint16_t* table;     // followed by the hash of every position
-    uint32_t* keys;      // beside the table (kKeys)
+    Tables* tables;
     uint32_t p;
     uint32_t i;
     uint32_t bits;       // control bits of the group, below a leading 1
-    uint32_t h;          // fast steps: hash of p, its table entry and key
-    uint32_t candidate;
-    uint32_t key;
+    uint32_t h;          // fast steps: hash of p and its slot
+    Slot slot;
 };
 
 #if defined(__GNUC__)
@@ -342,17 +411,14 @@ CODER_INLINE void PutLiterals(const uint8_t* src, size_t from, size_t p, uint8_t
 // their control bits added, when a copy or the end of the group follows, so
 // the literal steps keep few values live (on 32-bit hosts too). groupEnd is
 // where the group ends if every item from p on is a literal. For the next
-// position after a literal the hash and entry are loaded before the
+// position after a literal the hash and slot are loaded before the
 // literal-or-copy decision, so a mispredicted decision does not have to
-// wait for the two dependent loads again.
+// wait for the two dependent loads again. slot is the content of p's slot
+// (h), widened to a machine word.
 template <bool kNearEnd, bool kWide>
-CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, uint32_t* keys, size_t fastEnd,
-                             uint8_t*& op, size_t& p, uint32_t& bits, size_t& h, size_t& candidate,
-                             uint32_t& key)
+CODER_INLINE bool GroupItems(const uint8_t* src, Tables* t, size_t fastEnd, uint8_t*& op, size_t& p,
+                             uint32_t& bits, size_t& h, Word& slot)
 {
-    // The hashes follow the table (see CompressBlock), so one base register
-    // serves both.
-    const size_t kHashes = kMatchTableSlots;
     size_t pending = p;  // the first literal not yet written
     size_t groupEnd = p + 16 - (31 - (uint32_t)__builtin_clz(bits));
     for (;;) {
@@ -366,27 +432,31 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, uint32_t* keys
             PutLiterals<kNearEnd>(src, pending, p, op, bits);
             return true;
         }
-        table[h] = (uint16_t)p;
-        if (kKeys)
-            keys[h] = KeyOf(v);
-        size_t nextH = table[kHashes + p + 1];
-        size_t nextCandidate = table[nextH];  // after the store: it may be p
-        uint32_t nextKey = kKeys ? keys[nextH] : 0;
-        KeepBeforeBranch(nextCandidate);
-        if (kKeys)
-            KeepBeforeBranch(nextKey);
-        size_t distance = p - candidate;  // wraps for an empty slot (0xFFFF)
+        size_t distance;
+        size_t candidate;
         Word x;
-        if (kKeys) {
-            if (KeysDiffer(key ^ KeyOf(v), distance)) {
+        if (kKeyedSlots) {
+            uint64_t entry = KeyOf(v) | p;
+            t->slots[h] = (Slot)entry;
+            size_t nextH = t->hashes[p + 1];
+            Word nextSlot = t->slots[nextH];  // after the store: it may be p's
+            KeepBeforeBranch(nextSlot);
+            distance = (size_t)KeyedDistance(slot, entry);
+            if (distance >= 4096u) {
                 p += 1;
                 h = nextH;
-                candidate = nextCandidate;
-                key = nextKey;
+                slot = nextSlot;
                 continue;
             }
+            candidate = (uint16_t)slot;
             x = LoadWord(src + candidate) ^ v;
         } else {
+            t->slots[h] = (Slot)p;
+            size_t nextH = t->hashes[p + 1];
+            Word nextSlot = t->slots[nextH];  // after the store: it may be p
+            KeepBeforeBranch(nextSlot);
+            candidate = slot;
+            distance = p - candidate;  // wraps for an empty slot
             bool inWindow = distance < 4096u;
             size_t from = inWindow ? candidate : p;
             // On 32-bit hosts the word at p is loaded again rather than
@@ -398,7 +468,7 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, uint32_t* keys
             if (FirstThree(x) | (distance >> 12)) {
                 p += 1;
                 h = nextH;
-                candidate = nextCandidate;
+                slot = nextSlot;
                 continue;
             }
         }
@@ -411,10 +481,8 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, uint32_t* keys
         groupEnd += len - 1;
         p += len;
         pending = p;
-        h = table[kHashes + p];
-        candidate = table[h];
-        if (kKeys)
-            key = keys[h];
+        h = t->hashes[p];
+        slot = t->slots[h];
     }
     PutLiterals<kNearEnd>(src, pending, p, op, bits);
     return false;
@@ -422,24 +490,22 @@ CODER_INLINE bool GroupItems(const uint8_t* src, uint16_t* table, uint32_t* keys
 
 // Whole groups of items while at least kLookAhead input bytes remain at p and
 // the output cannot pass the input within the group (see CompressBlock).
-// On entry c.h and c.candidate hold the hash of p and its table entry, and
-// c.bits is a full group or the start of one; on return they hold those of
-// the new position. Returns true where a run may start (see GroupItems).
+// On entry c.h and c.slot hold the hash of p and its slot, and c.bits is a
+// full group or the start of one; on return they hold those of the new
+// position. Returns true where a run may start (see GroupItems).
 // The coder state lives in locals of a function of its own (FastGroups and
 // FastGroupsWide) so that the compiler keeps it in registers.
 template <bool kWide>
 CODER_INLINE bool FastGroupsBody(Coder& c, uint32_t fastEnd, uint32_t* control)
 {
     const uint8_t* const src = c.src;
-    uint16_t* const table = c.table;
+    Tables* const t = c.tables;
     uint8_t* op = c.dst + c.i;
     // Machine words for positions, so that no step has to widen them.
     size_t p = c.p;
     uint32_t bits = c.bits;
     size_t h = c.h;
-    size_t candidate = c.candidate;
-    uint32_t* const keys = c.keys;
-    uint32_t key = c.key;
+    Word slot = c.slot;
     bool atRun = false;
     uint8_t* const groupLimit = c.dst + c.n - 62;  // only called when c.i + 62 <= c.n
     while (!atRun && op <= groupLimit && p < fastEnd) {
@@ -452,16 +518,15 @@ CODER_INLINE bool FastGroupsBody(Coder& c, uint32_t fastEnd, uint32_t* control)
         // Copies and literals move p by at most 18 bytes each: far from
         // fastEnd the items need no test against it.
         if (p + 16 * 18 < fastEnd)
-            atRun = GroupItems<false, kWide>(src, table, keys, fastEnd, op, p, bits, h, candidate, key);
+            atRun = GroupItems<false, kWide>(src, t, fastEnd, op, p, bits, h, slot);
         else
-            atRun = GroupItems<true, kWide>(src, table, keys, fastEnd, op, p, bits, h, candidate, key);
+            atRun = GroupItems<true, kWide>(src, t, fastEnd, op, p, bits, h, slot);
     }
     c.p = (uint32_t)p;
     c.i = (uint32_t)(op - c.dst);
     c.bits = bits;
     c.h = (uint32_t)h;
-    c.candidate = (uint32_t)candidate;
-    c.key = key;
+    c.slot = (Slot)slot;
     return atRun;
 }
 
@@ -490,6 +555,36 @@ inline bool FastGroupsHere(Coder& c, uint32_t fastEnd, uint32_t* control)
     return FastGroups(c, fastEnd, control);
 }
 
+// The plain match search of FindMatch, in the coder's slots: FindMatch
+// itself in 16-bit slots, the same decisions in keyed ones, where the slot's
+// bytes tell a literal.
+template <typename S>
+inline int FindInSlots(const uint8_t* src, uint32_t p, uint32_t n, S* slots, uint16_t* length,
+                       uint16_t* position)
+{
+    if constexpr (sizeof(S) == sizeof(uint16_t)) {
+        return FindMatch(src, (uint16_t)p, (uint16_t)n, slots, length, position);
+    } else {
+        if (p + 3 > n)
+            return 0;
+        uint32_t h = HashAt(src + p);
+        // Byte by byte, as KeyOf: a whole word may not be left at p.
+        const uint8_t* q = src + p;
+        uint64_t entry = ((uint64_t)q[0] | (uint64_t)q[1] << 8 | (uint64_t)q[2] << 16) << 40 | p;
+        uint64_t distance = KeyedDistance(slots[h], entry);
+        slots[h] = entry;
+        if (distance >= 4096u)
+            return 0;
+        uint32_t candidate = p - (uint32_t)distance;
+        uint32_t len = 3;
+        while (len < 18 && p + len < n && src[p + len] == src[candidate + len])
+            ++len;
+        *length = (uint16_t)len;
+        *position = (uint16_t)candidate;
+        return 1;
+    }
+}
+
 // One item, step by step as the format describes it; safe to the last byte.
 inline void PlainItem(Coder& c)
 {
@@ -506,7 +601,7 @@ inline void PlainItem(Coder& c)
     }
     uint16_t len = 0;
     uint16_t position = 0;
-    if (FindMatch(src, (uint16_t)p, (uint16_t)c.n, c.table, &len, &position)) {
+    if (FindInSlots(src, p, c.n, c.tables->slots, &len, &position)) {
         StoreBE16(c.dst + c.i, ((p - position) << 4) | (uint32_t)(len - 3));
         c.i += 2;
         c.bits = (c.bits << 1) | 1;
@@ -530,8 +625,9 @@ int FindMatch(const uint8_t* src, uint16_t p, uint16_t n, uint16_t* table,
     uint32_t h = HashAt(src + p);
     uint32_t candidate = table[h];
     table[h] = p;
-    // An empty slot (0xFFFF) lies above every position, so the unsigned
-    // distance wraps and fails the window test as well.
+    // An empty slot (0xFFFF, or the coder's own 0x8080) lies above every
+    // position, so the unsigned distance wraps and fails the window test as
+    // well.
     if ((uint32_t)p - candidate >= 4096u)
         return 0;
     uint32_t len = 0;
@@ -546,23 +642,16 @@ int FindMatch(const uint8_t* src, uint16_t p, uint16_t n, uint16_t* table,
 
 uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
 {
-    // The match table, then the hash of every position.
-    uint16_t work[kMatchTableSlots + kBlockSize + 1];
-    uint16_t* const table = work;
-    uint16_t* const hashes = work + kMatchTableSlots;
-    memset(table, 0xFF, kMatchTableSlots * sizeof *table);
-    HashAll(src, n, hashes);
-    // An empty entry fails the window test whatever its key; the keys are
-    // cleared all the same, so that none is read before it is written.
-    uint32_t keys[kKeys ? kMatchTableSlots : 1];
-    memset(keys, 0, sizeof keys);
+    Tables t;
+    memset(t.slots, kEmptyByte, sizeof t.slots);
+    HashAll(src, n, t.hashes);
 
     // The control bits of the current group carry a leading 1 above them:
     // the group is full when it reaches bit 16.
-    Coder c = {src, n, dst, table, keys, 0, 3, 1, 0, 0xFFFF, 0};
+    Coder c = {src, n, dst, &t, 0, 3, 1, 0, kEmptySlot};
     uint32_t control = 1;  // where the current control word goes
     const uint32_t fastEnd = n > kLookAhead ? n - kLookAhead : 0;
-    c.h = hashes[0];
+    c.h = t.hashes[0];
     dst[0] = 0x40;
     while (c.p < n) {
         // Before every item the coder gives up once the output has passed
@@ -573,15 +662,9 @@ uint16_t CompressBlock(const uint8_t* src, uint16_t n, uint8_t* dst)
             if (FastGroupsHere(c, fastEnd, &control)) {
                 // Inside a group that started within the limit: the plain
                 // step needs neither the output test nor a new group.
-                uint32_t at = c.p;
                 PlainItem(c);
-                // Unless it coded a run, the step entered its position:
-                // the key beside the entry follows it.
-                if (kKeys && table[hashes[at]] == at)
-                    keys[hashes[at]] = KeyOf(LoadWord(src + at));
-                c.h = hashes[c.p];
-                c.candidate = table[c.h];
-                c.key = keys[kKeys ? c.h : 0];
+                c.h = t.hashes[c.p];
+                c.slot = t.slots[c.h];
             }
             continue;
         }
