@@ -5,12 +5,12 @@
 // same decisions are reached:
 // - the hash of every position is computed up front in one vector loop,
 //   with SSE2 (i686), AVX2 or AVX-512 (x86-64) where the processor has it;
+// - a table slot holds, beside its position, two of the three bytes there,
+//   which with the slot's hash tell all three, so that the literal-or-copy
+//   decision does not wait for a load from the entry's position;
 // - an empty slot and a slot out of the 4095-byte window fail the same
-//   unsigned distance test, and that test is folded into the three-byte
-//   compare, so a literal costs one well-predicted branch;
-// - on 64-bit hosts a table slot holds the first three bytes at its
-//   position beside the position, so that the literal-or-copy decision does
-//   not wait for a load from the entry's position;
+//   unsigned distance test, and that test is folded into the compare of
+//   those bytes, so a literal costs one well-predicted branch;
 // - matches and runs are measured a machine word at a time, and on i686
 //   processors with SSE2 a match 16 bytes at a time;
 // - the output limit is tested once per group of 16 items when the group
@@ -75,12 +75,6 @@ inline uint32_t FirstDifference(Word x)
     if (sizeof(Word) == 8)
         return (LittleEndian() ? (uint32_t)__builtin_ctzll(x) : (uint32_t)__builtin_clzll(x)) >> 3;
     return (LittleEndian() ? (uint32_t)__builtin_ctz((uint32_t)x) : (uint32_t)__builtin_clz((uint32_t)x)) >> 3;
-}
-
-// The first three bytes of a word, in memory order: zero when they are.
-inline uint32_t FirstThree(Word x)
-{
-    return LittleEndian() ? (uint32_t)x & 0xFFFFFFu : (uint32_t)(x >> (8 * sizeof(Word) - 24));
 }
 
 // Length (3..18) of a match at s against the earlier c, whose first word
@@ -265,50 +259,46 @@ void HashAll(const uint8_t* src, uint32_t n, uint16_t* hashes)
         hashes[p] = 0;
 }
 
-// On 64-bit hosts a slot of the match table holds, besides its position
-// (bits 0-15), the first three bytes there (bits 40-63, in memory order from
-// the low end), so that telling a literal takes two dependent loads (hash,
-// slot) instead of three (hash, slot, bytes at the slot's position): after a
-// copy the next decision is ready that much sooner. 32-bit hosts keep
-// 16-bit slots, which need no register pair.
-enum { kKeyedSlots = sizeof(Word) >= 8 };
+// A slot of the match table holds a position (bits 0-15) and the second and
+// third bytes there (bits 16-23 and 24-31). Two positions under the same
+// hash with the same two bytes have the same first byte too: the hash is
+// bits 4-15 of the product of an odd factor and x = b0 << 8 ^ b1 << 4 ^ b2,
+// so with x's low four bits (b2's) it gives x, and with b1 and b2 x gives
+// b0. So telling a literal takes two dependent loads (hash, slot) instead
+// of three (hash, slot, bytes at the slot's position): after a copy the
+// next decision is ready that much sooner.
+typedef uint32_t Slot;
 
-template <bool kKeyed>
-struct SlotType {
-    typedef uint16_t Type;
-};
-
-template <>
-struct SlotType<true> {
-    typedef uint64_t Type;
-};
-
-typedef SlotType<kKeyedSlots>::Type Slot;
-
-// The three bytes of a slot from a word loaded at its position.
-inline uint64_t KeyOf(Word v)
+// The two bytes of a slot from a word loaded at its position.
+inline Slot TagOf(Word v)
 {
-    uint64_t w = v;
-    return (LittleEndian() ? w : __builtin_bswap64(w)) << 40;
+    if (LittleEndian())
+        return ((Slot)v << 8) & 0xFFFF0000u;
+    const unsigned top = 8 * sizeof(Word);
+    return (Slot)((v >> (top - 16)) & 0xFF) << 16 | (Slot)((v >> (top - 24)) & 0xFF) << 24;
 }
 
-// An empty slot has every byte 0x80, so that memset clears the table. As a
-// 16-bit slot that is a position above every one in a block: the unsigned
-// distance to it wraps and fails the window test. As a keyed slot, an entry
-// minus it is a multiple of 2^40 minus about 2^39 plus the position, never
-// below 4096 either.
-enum { kEmptyByte = 0x80 };
-const Slot kEmptySlot = (Slot)0x8080808080808080ull;
+// The same from the bytes themselves, where a whole word may not be left.
+inline Slot TagAt(const uint8_t* q)
+{
+    return (Slot)q[1] << 16 | (Slot)q[2] << 24;
+}
 
-// The distance of a keyed slot's position from p when the first three bytes
-// at both are equal; otherwise a value above 4095, as for a slot out of the
-// window (distance >= 4096, a wrapped one included). entry: what p enters in
-// its slot. With equal bytes the difference is that of the positions; with
-// different ones a nonzero multiple of 2^40 plus or minus less than 2^16.
-inline uint64_t KeyedDistance(uint64_t slot, uint64_t entry)
+// What p enters in its slot, minus the slot's content: the distance of the
+// slot's position from p when the three bytes at both are equal, otherwise
+// a value above 4095, as for a slot out of the window (distance >= 4096, a
+// wrapped one included). Different bytes differ by a nonzero multiple of
+// 2^16, and the positions by less than 2^16 - 4096.
+inline uint32_t SlotDistance(Slot slot, Slot entry)
 {
     return entry - slot;
 }
+
+// An empty slot has every byte 0x80, so that memset clears the table: its
+// position 0x8080 lies above every position in a block, and its distance
+// from any of them wraps, whatever the bytes.
+enum { kEmptyByte = 0x80 };
+const Slot kEmptySlot = 0x80808080u;
 
 // The match table, then the hash of every position: one base register
 // serves both.
@@ -368,7 +358,7 @@ struct Coder {
     uint32_t p;
     uint32_t i;
     uint32_t bits;       // control bits of the group, below a leading 1
-    uint32_t h;          // fast steps: hash of p and its slot
+    uint32_t h;          // fast steps: hash of p and its slot's content
     Slot slot;
 };
 
@@ -414,10 +404,10 @@ CODER_INLINE void PutLiterals(const uint8_t* src, size_t from, size_t p, uint8_t
 // position after a literal the hash and slot are loaded before the
 // literal-or-copy decision, so a mispredicted decision does not have to
 // wait for the two dependent loads again. slot is the content of p's slot
-// (h), widened to a machine word.
+// (h).
 template <bool kNearEnd, bool kWide>
 CODER_INLINE bool GroupItems(const uint8_t* src, Tables* t, size_t fastEnd, uint8_t*& op, size_t& p,
-                             uint32_t& bits, size_t& h, Word& slot)
+                             uint32_t& bits, size_t& h, Slot& slot)
 {
     size_t pending = p;  // the first literal not yet written
     size_t groupEnd = p + 16 - (31 - (uint32_t)__builtin_clz(bits));
@@ -432,46 +422,20 @@ CODER_INLINE bool GroupItems(const uint8_t* src, Tables* t, size_t fastEnd, uint
             PutLiterals<kNearEnd>(src, pending, p, op, bits);
             return true;
         }
-        size_t distance;
-        size_t candidate;
-        Word x;
-        if (kKeyedSlots) {
-            uint64_t entry = KeyOf(v) | p;
-            t->slots[h] = (Slot)entry;
-            size_t nextH = t->hashes[p + 1];
-            Word nextSlot = t->slots[nextH];  // after the store: it may be p's
-            KeepBeforeBranch(nextSlot);
-            distance = (size_t)KeyedDistance(slot, entry);
-            if (distance >= 4096u) {
-                p += 1;
-                h = nextH;
-                slot = nextSlot;
-                continue;
-            }
-            candidate = (uint16_t)slot;
-            x = LoadWord(src + candidate) ^ v;
-        } else {
-            t->slots[h] = (Slot)p;
-            size_t nextH = t->hashes[p + 1];
-            Word nextSlot = t->slots[nextH];  // after the store: it may be p
-            KeepBeforeBranch(nextSlot);
-            candidate = slot;
-            distance = p - candidate;  // wraps for an empty slot
-            bool inWindow = distance < 4096u;
-            size_t from = inWindow ? candidate : p;
-            // On 32-bit hosts the word at p is loaded again rather than
-            // kept: there a register is worth more than a load from the
-            // first-level cache.
-            x = LoadWord(src + from) ^ LoadWord(src + p);
-            // Nonzero when the first three bytes differ or the slot is out
-            // of the window (distance >= 4096, a wrapped one included).
-            if (FirstThree(x) | (distance >> 12)) {
-                p += 1;
-                h = nextH;
-                slot = nextSlot;
-                continue;
-            }
+        Slot entry = TagOf(v) | (Slot)p;
+        t->slots[h] = entry;
+        size_t nextH = t->hashes[p + 1];
+        Slot nextSlot = t->slots[nextH];  // after the store: it may be p's
+        KeepBeforeBranch(nextSlot);
+        size_t distance = SlotDistance(slot, entry);
+        if (distance >= 4096u) {
+            p += 1;
+            h = nextH;
+            slot = nextSlot;
+            continue;
         }
+        size_t candidate = (uint16_t)slot;
+        Word x = LoadWord(src + candidate) ^ v;
         uint32_t len = LengthOfMatch<kWide>(src + candidate, src + p, x);
         PutLiterals<kNearEnd>(src, pending, p, op, bits);
         StoreBE16(op, (uint32_t)(distance << 4) | (len - 3));
@@ -505,7 +469,7 @@ CODER_INLINE bool FastGroupsBody(Coder& c, uint32_t fastEnd, uint32_t* control)
     size_t p = c.p;
     uint32_t bits = c.bits;
     size_t h = c.h;
-    Word slot = c.slot;
+    Slot slot = c.slot;
     bool atRun = false;
     uint8_t* const groupLimit = c.dst + c.n - 62;  // only called when c.i + 62 <= c.n
     while (!atRun && op <= groupLimit && p < fastEnd) {
@@ -526,7 +490,7 @@ CODER_INLINE bool FastGroupsBody(Coder& c, uint32_t fastEnd, uint32_t* control)
     c.i = (uint32_t)(op - c.dst);
     c.bits = bits;
     c.h = (uint32_t)h;
-    c.slot = (Slot)slot;
+    c.slot = slot;
     return atRun;
 }
 
@@ -555,34 +519,26 @@ inline bool FastGroupsHere(Coder& c, uint32_t fastEnd, uint32_t* control)
     return FastGroups(c, fastEnd, control);
 }
 
-// The plain match search of FindMatch, in the coder's slots: FindMatch
-// itself in 16-bit slots, the same decisions in keyed ones, where the slot's
-// bytes tell a literal.
-template <typename S>
-inline int FindInSlots(const uint8_t* src, uint32_t p, uint32_t n, S* slots, uint16_t* length,
+// FindMatch in the coder's slots: the same decisions, with the slot's bytes
+// telling a literal.
+inline int FindInSlots(const uint8_t* src, uint32_t p, uint32_t n, Slot* slots, uint16_t* length,
                        uint16_t* position)
 {
-    if constexpr (sizeof(S) == sizeof(uint16_t)) {
-        return FindMatch(src, (uint16_t)p, (uint16_t)n, slots, length, position);
-    } else {
-        if (p + 3 > n)
-            return 0;
-        uint32_t h = HashAt(src + p);
-        // Byte by byte, as KeyOf: a whole word may not be left at p.
-        const uint8_t* q = src + p;
-        uint64_t entry = ((uint64_t)q[0] | (uint64_t)q[1] << 8 | (uint64_t)q[2] << 16) << 40 | p;
-        uint64_t distance = KeyedDistance(slots[h], entry);
-        slots[h] = entry;
-        if (distance >= 4096u)
-            return 0;
-        uint32_t candidate = p - (uint32_t)distance;
-        uint32_t len = 3;
-        while (len < 18 && p + len < n && src[p + len] == src[candidate + len])
-            ++len;
-        *length = (uint16_t)len;
-        *position = (uint16_t)candidate;
-        return 1;
-    }
+    if (p + 3 > n)
+        return 0;
+    uint32_t h = HashAt(src + p);
+    Slot entry = TagAt(src + p) | p;
+    uint32_t distance = SlotDistance(slots[h], entry);
+    slots[h] = entry;
+    if (distance >= 4096u)
+        return 0;
+    uint32_t candidate = p - distance;
+    uint32_t len = 3;
+    while (len < 18 && p + len < n && src[p + len] == src[candidate + len])
+        ++len;
+    *length = (uint16_t)len;
+    *position = (uint16_t)candidate;
+    return 1;
 }
 
 // One item, step by step as the format describes it; safe to the last byte.
@@ -625,9 +581,8 @@ int FindMatch(const uint8_t* src, uint16_t p, uint16_t n, uint16_t* table,
     uint32_t h = HashAt(src + p);
     uint32_t candidate = table[h];
     table[h] = p;
-    // An empty slot (0xFFFF, or the coder's own 0x8080) lies above every
-    // position, so the unsigned distance wraps and fails the window test as
-    // well.
+    // An empty slot (0xFFFF) lies above every position, so the unsigned
+    // distance wraps and fails the window test as well.
     if ((uint32_t)p - candidate >= 4096u)
         return 0;
     uint32_t len = 0;
